@@ -1,0 +1,36 @@
+#pragma once
+// Keys as the line editor sees them, whatever the front end read.
+
+#include <cstdint>
+
+namespace common {
+
+struct Key {
+  enum class Kind {
+    Char,  // a typed byte (a UTF-8 character arrives as its bytes, one Key each)
+    Enter,
+    Backspace,
+    Delete,
+    Insert,
+    Left,
+    Right,
+    Home,
+    End,
+    CtrlLeft,
+    CtrlRight,
+    CtrlEnd,
+    Escape,
+    Tab,
+    Break,       // Ctrl+C
+    Control,     // any other control key: no meaning, refused with a beep
+    EndOfInput,  // the input has ended
+  };
+  Kind kind = Kind::Char;
+  std::uint8_t byte = 0;  // for Char
+
+  static Key character(std::uint8_t b) { return Key{Kind::Char, b}; }
+  static Key of(Kind k) { return Key{k, 0}; }
+  bool operator==(const Key&) const = default;
+};
+
+}  // namespace common

@@ -1,0 +1,60 @@
+#pragma once
+// The 80 x 25 text screen as a value: cells and cursor, with every layout rule of printing.
+// Front ends only draw it; a listener hears each change that a stream transcript needs.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace common {
+
+// Told about what printing does, in order. The stream front end turns these into its
+// transcript; the terminal front end uses them to ring the bell.
+class ScreenListener {
+ public:
+  virtual ~ScreenListener() = default;
+  virtual void cellWritten(std::uint8_t byte) = 0;  // a byte shown at the cursor's cell
+  virtual void movedDown() = 0;  // line end, write past column 80, or a scroll of rows 1-24
+  virtual void cleared() = 0;    // clearScreen, or code 12
+  virtual void beeped() = 0;     // code 7
+};
+
+class Screen {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kColumns = 80;
+  static constexpr int kPrintRows = 24;  // printing never writes row 25
+
+  Screen();
+  void setListener(ScreenListener* listener);
+
+  // One printed item: the room check, its bytes (the ten control codes act), then an
+  // optional line end.
+  void printItem(std::string_view item, bool lineEnd);
+  // Bytes at the cursor with no room check (a prompt, "? ", echoed answers).
+  void writeText(std::string_view text);
+  void writeByte(std::uint8_t byte);  // the control codes act
+  void writeCell(std::uint8_t byte);  // always shown as a glyph (typed answer bytes)
+  void lineEnd();
+  void moveToColumn(int column);
+  void clear();
+
+  // Cursor, 1-based; column 81 is "past the end of the row".
+  int row() const { return row_; }
+  int column() const { return column_; }
+  void setCursor(int row, int column);
+
+  std::uint8_t cell(int row, int column) const;
+  std::string rowText(int row) const;  // the 80 bytes of a row, as stored
+  // Rows 1 to 25 as text with trailing blanks removed, joined with LF; for test messages.
+  std::string dump() const;
+
+ private:
+  std::array<std::array<std::uint8_t, kColumns>, kRows> cells_{};
+  int row_ = 1;
+  int column_ = 1;
+  ScreenListener* listener_ = nullptr;
+};
+
+}  // namespace common

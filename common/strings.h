@@ -1,0 +1,17 @@
+#pragma once
+// The string operations; a request outside their range fails with "Illegal function call".
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace common {
+
+std::string upperCase(std::string_view text);  // only a-z change
+std::string leftPart(std::string_view text, std::int64_t count);
+std::string rightPart(std::string_view text, std::int64_t count);
+std::string middlePart(std::string_view text, std::int64_t start, std::int64_t count);
+int firstByteCode(std::string_view text);
+std::string textFromCode(std::int64_t code);
+
+}  // namespace common

@@ -1,0 +1,37 @@
+#pragma once
+// Line, sector and reject tallies. Only the low byte of a 16-bit special is examined.
+//
+// LINEDEFS record, 14 bytes: the special's low byte at offset 6.
+// SECTORS record, 26 bytes: the special's low byte at offset 22; a sector is classified
+// at the last byte of its record.
+
+#include <cstdint>
+
+#include "common/files.h"
+#include "core/wad.h"
+
+namespace core {
+
+struct LineTally {
+  std::uint64_t exits = 0;
+  std::uint64_t secretExits = 0;
+  std::uint64_t crushers = 0;
+  std::uint64_t teleporters = 0;
+  bool operator==(const LineTally&) const = default;
+};
+
+struct SectorTally {
+  std::uint64_t movers = 0;
+  std::uint64_t levelSecrets = 0;
+  std::uint64_t damageAreas = 0;
+  bool operator==(const SectorTally&) const = default;
+};
+
+// The viewer's crushers lack special 141.
+enum class CrusherSet { With141, Without141 };
+
+LineTally countLinedefs(common::Files& files, int channel, const LumpEntry& lump,
+                        CrusherSet crushers);
+SectorTally countSectors(common::Files& files, int channel, const LumpEntry& lump);
+
+}  // namespace core

@@ -1,0 +1,77 @@
+#pragma once
+// The WAD directory walk and the dispatch of its entries.
+//
+// WAD header (offsets from the start of the file, little-endian):
+//   0  4  identification, never read
+//   4  4  lump count, unsigned
+//   8  4  directory offset, unsigned
+// Directory: lump count entries of 16 bytes from the directory offset:
+//   0  4  lump offset, unsigned
+//   4  4  lump size, unsigned
+//   8  8  lump name, NUL-filled, used as it stands
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/files.h"
+
+namespace core {
+
+struct LumpEntry {
+  std::uint64_t offset = 0;
+  std::uint64_t size = 0;
+  std::array<std::uint8_t, 8> name{};  // as stored, NUL bytes included
+  std::string_view nameText() const {
+    return {reinterpret_cast<const char*>(name.data()), name.size()};
+  }
+};
+
+// The map whose lumps are being handled; a marker of one kind leaves the other kind's
+// fields alone. Held as single-precision values, as the marker parse reads them.
+struct MapId {
+  float episode = 0;
+  float map = 0;
+  float mapNumber = 0;
+};
+
+struct WadHeader {
+  std::uint64_t lumpCount = 0;
+  std::uint64_t directoryOffset = 0;
+};
+
+// The program's part of the walk. For every complete entry, in directory order:
+//   1. beforeDispatch(entry)
+//   2. the dispatch, all six tests for every entry, in this order:
+//        N[1] = 'E' and N[3] = 'M'  -> marker parse into the MapId
+//        N[1..3] = "MAP"            -> marker parse into the MapId
+//        N[1..6] = "THINGS"         -> things(entry)
+//        N[1..8] = "LINEDEFS"       -> linedefs(entry)
+//        N[1..6] = "REJECT"         -> reject(entry)
+//        N[1..7] = "SECTORS"        -> sectors(entry)
+//   3. afterDispatch(entry)
+// Entries that lie wholly past the end of the file are all zeros (offset 0, size 0,
+// eight NUL bytes: no test matches); they are handed over at once as zeroEntries(n).
+class WalkHandlers {
+ public:
+  virtual ~WalkHandlers() = default;
+  virtual void beforeDispatch(const LumpEntry&) {}
+  virtual void things(const LumpEntry&) {}
+  virtual void linedefs(const LumpEntry&) {}
+  virtual void reject(const LumpEntry&) {}
+  virtual void sectors(const LumpEntry&) {}
+  virtual void afterDispatch(const LumpEntry&) {}
+  // By default each zero entry goes through beforeDispatch and afterDispatch.
+  virtual void zeroEntries(std::uint64_t count);
+};
+
+WadHeader readHeader(common::Files& files, int channel);
+
+// The map-marker parse of one entry name (dispatch tests 1 and 2).
+void parseMarker(const LumpEntry& entry, MapId& mapId);
+
+// Walks the directory of the WAD open on the channel; returns after the last entry.
+void walkDirectory(common::Files& files, int channel, MapId& mapId, WalkHandlers& handlers);
+
+}  // namespace core

@@ -1,0 +1,15 @@
+#pragma once
+// The report program: its dialogue and main flow.
+
+#include "common/console.h"
+#include "common/files.h"
+#include "common/program.h"
+
+namespace report {
+
+extern const common::ProgramInfo kCensara;
+
+// The whole run, from the first clear of the screen to an ending.
+void runCensara(common::Console& console, common::Files& files);
+
+}  // namespace report
