@@ -1,6 +1,18 @@
 #include "viewer/vistaro.h"
 
+#include <string>
+#include <string_view>
+
+#include "common/failure.h"
+#include "common/strings.h"
+#include "core/wad.h"
+#include "viewer/viewer_screens.h"
+#include "viewer/viewer_session.h"
+
 namespace viewer {
+
+using common::Console;
+using common::LineEnd;
 
 const common::ProgramInfo kVistaro{
     "vistaro", "Heretic version of VISTARO",
@@ -8,9 +20,161 @@ const common::ProgramInfo kVistaro{
     "Shows what each map of a Heretic WAD holds, page by page. It takes no arguments;\n"
     "everything is asked in the dialogue.\n"};
 
-void runVistaro(common::Console& console, common::Files& files) {
-  (void)console;
-  (void)files;
+std::string bareNameOf(std::string_view wadName) {
+  const auto slash = wadName.rfind('\\');
+  const std::string_view bare =
+      slash == std::string_view::npos ? wadName : wadName.substr(slash + 1);
+  return common::upperCase(bare);
+}
+
+namespace {
+
+// The long tone of a refused WAD name or skill answer, the short one of an unrecognised
+// keyword answer and of a missing file.
+void longTone(Console& console) { console.tone(100, 20); }
+void shortTone(Console& console) { console.tone(100, 10); }
+
+std::string askKeyword(Console& console, std::string_view prompt) {
+  return common::upperCase(console.askText(prompt));
+}
+
+// Title block and WAD prompt, asked again until the bare name ends in ".WAD".
+void askWadName(Console& console, ViewerSession& session) {
+  for (;;) {
+    console.printText("Heretic version of VISTARO", LineEnd::Yes);
+    console.printText("", LineEnd::Yes);
+    console.printText(session.wadName, LineEnd::Yes);
+    console.printText("", LineEnd::Yes);
+    session.wadName = console.askText("WAD File to be examined (.WAD): ");
+    if (common::upperCase(session.wadName) == "SAME") session.wadName = session.previousWadName;
+    if (common::upperCase(session.wadName) == "QUIT") console.endProgram();
+    session.bareWadName = bareNameOf(session.wadName);
+    if (common::rightPart(session.bareWadName, 4) == ".WAD") return;
+    console.printText("A WAD (.WAD) FILE", LineEnd::Yes);
+    longTone(console);
+  }
+}
+
+void askSkillChoice(Console& console, ViewerSession& session) {
+  console.printText("", LineEnd::Yes);
+  for (;;) {
+    console.printText("Skill level(s) to examine", LineEnd::Yes);
+    console.printText(" 1) thou needeth a wet-nurse AND yellowbellies-r-us", LineEnd::Yes);
+    console.printText(" 2) bringest them oneth", LineEnd::Yes);
+    console.printText(" 3) thou art a smite-meister AND black plague possesses thee", LineEnd::Yes);
+    console.printText(" 4) 1 AND 2", LineEnd::Yes);
+    console.printText(" 5) 2 AND 3", LineEnd::Yes);
+    console.printText(" 6) 1 AND 3", LineEnd::Yes);
+    console.printText(" 7) ALL (1, 2 and 3)", LineEnd::Yes);
+    const std::int16_t answer = console.askWholeNumber("TYPE A NUMBER (1 to 7)");
+    if (answer >= 1 && answer <= 7) {
+      session.skillChoice = answer;
+      return;
+    }
+    console.printText("THAT IS NOT 1 to 7", LineEnd::Yes);
+    longTone(console);
+  }
+}
+
+void askMultiplayer(Console& console, ViewerSession& session) {
+  console.printText("", LineEnd::Yes);
+  for (;;) {
+    const std::string answer =
+        askKeyword(console, "DO YOU WANT MULTIPLAYER MODE ITEMS INCLUDED (Y/N)");
+    if (answer == "N" || answer == "NO" || answer == "Y" || answer == "YES") {
+      session.multiplayer =
+          answer[0] == 'Y' ? core::Multiplayer::Include : core::Multiplayer::Exclude;
+      console.printText("", LineEnd::Yes);
+      return;
+    }
+    if (answer == "QUIT") console.endProgram();
+    shortTone(console);
+  }
+}
+
+void askPace(Console& console, ViewerSession& session) {
+  for (;;) {
+    const std::string answer =
+        askKeyword(console, "DO YOU WISH TO USE (S)LOW, (M)EDIUM OR (F)AST VIEW (S/M/F)");
+    if (answer == "S") session.pace = ViewPace::Slow;
+    if (answer == "M") session.pace = ViewPace::Medium;
+    if (answer == "F") session.pace = ViewPace::Fast;
+    if (answer == "S" || answer == "M" || answer == "F") return;
+    if (answer == "QUIT") console.endProgram();
+    shortTone(console);
+  }
+}
+
+// Opens the WAD and returns its length; 0 for a missing or empty file. A name that cannot
+// be opened at all (a folder that does not exist, a name with * or ?) is a misspelled
+// name too, and gets the same answer rather than ending the run.
+std::uint64_t openWad(common::Files& files, const std::string& name) {
+  try {
+    files.openFile(name, kWadChannel, common::Access::ReadOnly);
+  } catch (const common::Failure& failure) {
+    switch (failure.fault()) {
+      case common::Fault::BadFileName:
+      case common::Fault::BadFileNameOrNumber:
+      case common::Fault::PathNotFound:
+      case common::Fault::PathFileAccess:
+        return 0;
+      default:
+        throw;
+    }
+  }
+  return files.fileLength(kWadChannel);
+}
+
+// The last question of a pass; returns when another file is to be viewed.
+void askAnotherFile(Console& console) {
+  for (;;) {
+    console.clearScreen();
+    for (int i = 0; i < 3; ++i) console.printText("", LineEnd::Yes);
+    const std::string answer = askKeyword(console, "DO YOU WISH TO VIEW ANOTHER FILE? (Y/N)");
+    if (answer == "N" || answer == "NO") console.endProgram();
+    if (answer == "Y" || answer == "YES") return;
+    // QUIT is no answer to this question.
+    shortTone(console);
+  }
+}
+
+}  // namespace
+
+void runVistaro(Console& console, common::Files& files) {
+  ViewerSession session;
+  for (;;) {
+    session.multiplayer = core::Multiplayer::Exclude;
+    session.mapId = core::MapId{};
+    console.clearScreen();
+
+    askWadName(console, session);
+    askSkillChoice(console, session);
+    askMultiplayer(console, session);
+    askPace(console, session);
+
+    console.clearScreen();
+    const std::uint64_t length = openWad(files, session.wadName);
+    if (length == 0) {
+      shortTone(console);
+      console.printText("MISSPELLED OR MISSING FILE", LineEnd::Yes);
+      console.askText("PRESS <enter> TO REDO FROM THE BEGINNING");
+      if (files.isOpen(kWadChannel)) files.closeFile(kWadChannel);
+      continue;
+    }
+
+    console.printText(session.bareWadName, LineEnd::No);
+    console.printText(" contains", LineEnd::No);
+    console.printNumber(static_cast<std::int64_t>(length), LineEnd::No);
+    console.printText("bytes.", LineEnd::Yes);
+    console.askText("<enter>");  // any answer, QUIT included, starts the walk
+
+    ViewerHandlers handlers(console, files, session);
+    core::walkDirectory(files, kWadChannel, session.mapId, handlers);
+
+    files.closeFile(kWadChannel);
+    session.previousWadName = session.wadName;
+    askAnotherFile(console);
+  }
 }
 
 }  // namespace viewer

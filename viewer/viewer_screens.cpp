@@ -1,0 +1,197 @@
+#include "viewer/viewer_screens.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "common/number_text.h"
+#include "common/strings.h"
+
+namespace viewer {
+
+using common::Console;
+using common::LineEnd;
+using core::Counter;
+
+void enterPause(Console& console) {
+  const std::string answer = console.askText("<enter>");
+  if (common::upperCase(answer) == "QUIT") console.endProgram();
+}
+
+void showLumpLine(Console& console, const core::LumpEntry& entry) {
+  // Directory fields are unsigned 32-bit, so they always fit a whole 64-bit number.
+  console.printNumber(static_cast<std::int64_t>(entry.offset), LineEnd::No);
+  console.printText("  ", LineEnd::No);
+  console.printNumber(static_cast<std::int64_t>(entry.size), LineEnd::No);
+  console.printText("  ", LineEnd::No);
+  // The name goes out as one printed text, byte for byte: the screen decides what a NUL
+  // or a control byte from a hostile name does, and the front end never lets one through
+  // to the real terminal.
+  console.printText(entry.nameText(), LineEnd::Yes);
+}
+
+void showCountRow(Console& console, const core::ThingTally& tally, Counter first, int cells) {
+  for (int k = 1; k <= cells; ++k) {
+    const auto count = tally.counts[static_cast<std::size_t>(static_cast<int>(first) + k - 1)];
+    // Counts above 9999 lose their leading digits rather than push the row out of line.
+    console.printText(common::rightPart(common::countForm(count), 4), LineEnd::No);
+    if (k < cells) console.moveToColumn(4 * k + 1);
+  }
+  console.printText("", LineEnd::Yes);
+}
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kSkillLines{
+    "SKILL:  thou needeth a wet-nurse AND yellowbellies-r-us",
+    "SKILL:  bringest them oneth",
+    "SKILL:  thou art a smart-meister AND black plague possesses thee",
+};
+
+void emptyLine(Console& console) { console.printText("", LineEnd::Yes); }
+
+// Only the last character of each number is shown: E1M10 shows as E1M1.
+std::string episodeLine(const core::MapId& mapId) {
+  return "E" + common::rightPart(common::shortForm(mapId.episode), 1) + "M" +
+         common::rightPart(common::shortForm(mapId.map), 1);
+}
+
+// The last two characters, so MAP01 shows as "MAP 1".
+std::string mapNumberLine(const core::MapId& mapId) {
+  return "MAP" + common::rightPart(common::shortForm(mapId.mapNumber), 2);
+}
+
+}  // namespace
+
+void showGroupScreen(Console& console, const ViewerSession& session, int group,
+                     const core::ThingTally& tally) {
+  // One item, so a long name breaks only at the screen's edge.
+  const std::string heading =
+      (session.multiplayer == core::Multiplayer::Include ? "* " : "") + session.bareWadName;
+  console.printText(heading, LineEnd::Yes);
+  if (session.mapId.episode > 0) console.printText(episodeLine(session.mapId), LineEnd::Yes);
+  if (session.mapId.mapNumber > 0) console.printText(mapNumberLine(session.mapId), LineEnd::Yes);
+  console.printText(kSkillLines[static_cast<std::size_t>(group - 1)], LineEnd::Yes);
+
+  console.printText("STARTS", LineEnd::Yes);
+  console.printText(" COOP STARTS: 1: ", LineEnd::No);
+  console.printCount(tally[Counter::Coop1], LineEnd::No);
+  console.printText(" 2: ", LineEnd::No);
+  console.printCount(tally[Counter::Coop2], LineEnd::No);
+  console.printText(" 3: ", LineEnd::No);
+  console.printCount(tally[Counter::Coop3], LineEnd::No);
+  console.printText(" 4: ", LineEnd::No);
+  console.printCount(tally[Counter::Coop4], LineEnd::No);
+  console.printText(" DEATHMATCH STARTS ", LineEnd::No);
+  console.printCount(tally[Counter::Deathmatch], LineEnd::Yes);
+  emptyLine(console);
+
+  console.printText("MONSTERS", LineEnd::Yes);
+  console.printText(" GAR FGR GOL NGO GGH NGG UW  UWG SCL WER DIS OPH IL  MAU DSP", LineEnd::Yes);
+  showCountRow(console, tally, Counter::GAR, 15);
+  emptyLine(console);
+
+  console.printText("AMMO", LineEnd::Yes);
+  console.printText(" GAU ECB DCL HLS PXR FMC WCR ECA COB LRS FLB MSP CGE ECQ EOB GRS IOB PMS BGH",
+                    LineEnd::Yes);
+  showCountRow(console, tally, Counter::GAU, 19);
+  emptyLine(console);
+
+  console.printText("OTHER", LineEnd::Yes);
+  console.printText(" CRV QFL MYU SIL ENS TCH MAP SSP TOP RIN WOW CAO EGG BOM SPO SSS YKE GKE BKE",
+                    LineEnd::Yes);
+  showCountRow(console, tally, Counter::CRV, 19);
+  emptyLine(console);
+
+  console.printText("HEALTH IN % ", LineEnd::No);
+  console.printNumber(core::healthPoints(tally), LineEnd::No);
+  console.printText("    ARMOR IN % ", LineEnd::No);
+  console.printNumber(core::armorPoints(tally), LineEnd::Yes);
+}
+
+void showThingScreens(Console& console, const ViewerSession& session, core::ThingTallies& tallies) {
+  console.clearScreen();
+  int lastShown = 0;
+  for (int group = 1; group <= 3; ++group) {
+    if (core::selects(session.skillChoice, group)) lastShown = group;
+  }
+  for (int group = 1; group <= 3; ++group) {
+    if (!core::selects(session.skillChoice, group)) continue;
+    if (group > 1) console.clearScreen();
+    showGroupScreen(console, session, group, tallies[static_cast<std::size_t>(group - 1)]);
+    if (group < lastShown) enterPause(console);
+  }
+  core::clearThingTallies(tallies);
+}
+
+void showLineTotals(Console& console, const core::LineTally& tally) {
+  console.printText("EXITS : ", LineEnd::No);
+  console.printCount(tally.exits, LineEnd::No);
+  console.printText("      SECRET EXITS : ", LineEnd::No);
+  console.printCount(tally.secretExits, LineEnd::No);
+  console.printText("      CRUSHERS : ", LineEnd::No);
+  console.printCount(tally.crushers, LineEnd::No);
+  console.printText("      TELEPORTERS : ", LineEnd::No);
+  console.printCount(tally.teleporters, LineEnd::Yes);
+}
+
+void showSectorTotals(Console& console, const core::SectorTally& tally) {
+  console.printText("MOVERS : ", LineEnd::No);
+  console.printCount(tally.movers, LineEnd::No);
+  console.printText("      LEVEL SECRETS : ", LineEnd::No);
+  console.printCount(tally.levelSecrets, LineEnd::No);
+  console.printText("      DAMAGE AREAS : ", LineEnd::No);
+  console.printCount(tally.damageAreas, LineEnd::Yes);
+}
+
+void showRejectSize(Console& console, std::uint64_t size) {
+  console.printText("REJECT HAS ", LineEnd::No);
+  console.printNumber(static_cast<std::int64_t>(size), LineEnd::No);
+  console.printText(" BYTES.", LineEnd::Yes);
+}
+
+ViewerHandlers::ViewerHandlers(Console& console, common::Files& files, const ViewerSession& session)
+    : console_(console), files_(files), session_(session) {}
+
+void ViewerHandlers::beforeDispatch(const core::LumpEntry& entry) {
+  if (session_.pace != ViewPace::Fast) showLumpLine(console_, entry);
+}
+
+void ViewerHandlers::things(const core::LumpEntry& entry) {
+  // The viewer counts a record once its last byte is read, so a final record of 9 bytes
+  // is never counted.
+  core::tallyThings(files_, kWadChannel, entry, session_.skillChoice, session_.multiplayer,
+                    core::CountAt::LastByte, tallies_);
+  showThingScreens(console_, session_, tallies_);
+  if (pausesAfterLumps()) enterPause(console_);
+}
+
+void ViewerHandlers::linedefs(const core::LumpEntry& entry) {
+  // The viewer's crushers lack special 141.
+  showLineTotals(console_,
+                 core::countLinedefs(files_, kWadChannel, entry, core::CrusherSet::Without141));
+  if (pausesAfterLumps()) enterPause(console_);
+}
+
+void ViewerHandlers::reject(const core::LumpEntry& entry) {
+  if (session_.pace == ViewPace::Fast) showRejectSize(console_, entry.size);
+  if (pausesAfterLumps()) enterPause(console_);
+}
+
+void ViewerHandlers::sectors(const core::LumpEntry& entry) {
+  showSectorTotals(console_, core::countSectors(files_, kWadChannel, entry));
+  if (pausesAfterLumps()) enterPause(console_);
+}
+
+void ViewerHandlers::afterDispatch(const core::LumpEntry&) {
+  if (session_.pace == ViewPace::Slow) enterPause(console_);
+}
+
+void ViewerHandlers::zeroEntries(std::uint64_t count) {
+  // At the Fast pace an all-zero entry past the end of the file shows nothing and never
+  // waits, so a header that claims billions of lumps is done at once.
+  if (session_.pace == ViewPace::Fast) return;
+  core::WalkHandlers::zeroEntries(count);
+}
+
+}  // namespace viewer
