@@ -30,6 +30,12 @@ struct SectorTally {
 // The viewer's crushers lack special 141.
 enum class CrusherSet { With141, Without141 };
 
+// What one special's low byte makes of a line or a sector; the sets are disjoint.
+enum class LineKind { Nothing, Exit, SecretExit, Crusher, Teleporter };
+LineKind lineKindOf(std::uint8_t special, CrusherSet crushers);
+enum class SectorKind { Nothing, Mover, LevelSecret, DamageArea };
+SectorKind sectorKindOf(std::uint8_t special);
+
 LineTally countLinedefs(common::Files& files, int channel, const LumpEntry& lump,
                         CrusherSet crushers);
 SectorTally countSectors(common::Files& files, int channel, const LumpEntry& lump);

@@ -1,6 +1,49 @@
 #include "core/wad.h"
 
+#include <algorithm>
+
+#include "common/number_text.h"
+
 namespace core {
+
+namespace {
+
+constexpr std::uint64_t kEntrySize = 16;
+// The directory is read 4096 entries (64 KiB) at a time into a buffer of its own, since the
+// handlers read their lumps at other positions in between.
+constexpr std::uint64_t kEntriesPerBlock = 4096;
+constexpr std::size_t kBlockBytes = 64 * 1024;
+
+std::uint64_t assemble4(const std::uint8_t* bytes) {
+  return static_cast<std::uint64_t>(bytes[0]) | static_cast<std::uint64_t>(bytes[1]) << 8 |
+         static_cast<std::uint64_t>(bytes[2]) << 16 | static_cast<std::uint64_t>(bytes[3]) << 24;
+}
+
+bool startsWith(const LumpEntry& entry, std::string_view word) {
+  return entry.nameText().substr(0, word.size()) == word;
+}
+
+float numericValue(const LumpEntry& entry, std::size_t first, std::size_t count) {
+  return static_cast<float>(common::textToNumber(entry.nameText().substr(first, count)));
+}
+
+LumpEntry decodeEntry(const std::uint8_t* bytes) {
+  LumpEntry entry;
+  entry.offset = assemble4(bytes);
+  entry.size = assemble4(bytes + 4);
+  std::copy(bytes + 8, bytes + 16, entry.name.begin());
+  return entry;
+}
+
+void dispatch(const LumpEntry& entry, MapId& mapId, WalkHandlers& handlers) {
+  parseMarker(entry, mapId);
+  if (startsWith(entry, "THINGS")) handlers.things(entry);
+  if (startsWith(entry, "LINEDEFS")) handlers.linedefs(entry);
+  if (startsWith(entry, "REJECT")) handlers.reject(entry);
+  if (startsWith(entry, "SECTORS")) handlers.sectors(entry);
+}
+
+}  // namespace
 
 void WalkHandlers::zeroEntries(std::uint64_t count) {
   const LumpEntry zero{};
@@ -10,10 +53,77 @@ void WalkHandlers::zeroEntries(std::uint64_t count) {
   }
 }
 
-WadHeader readHeader(common::Files&, int) { return {}; }
+WadHeader readHeader(common::Files& files, int channel) {
+  // Bytes 0 to 3, the file's kind, are never read: any file is walked.
+  std::array<std::uint8_t, 8> bytes{};
+  files.readBytesAt(channel, 5, bytes);
+  WadHeader header;
+  header.lumpCount = assemble4(bytes.data());
+  header.directoryOffset = assemble4(bytes.data() + 4);
+  return header;
+}
 
-void parseMarker(const LumpEntry&, MapId&) {}
+void parseMarker(const LumpEntry& entry, MapId& mapId) {
+  const auto& n = entry.name;
+  // Only one character is read for the episode and one for the map, so E1M10 is map 1.
+  if (n[0] == 'E' && n[2] == 'M') {
+    mapId.episode = numericValue(entry, 1, 1);
+    mapId.map = numericValue(entry, 3, 1);
+  }
+  if (startsWith(entry, "MAP")) mapId.mapNumber = numericValue(entry, 3, 2);
+}
 
-void walkDirectory(common::Files&, int, MapId&, WalkHandlers&) {}
+void walkDirectory(common::Files& files, int channel, MapId& mapId, WalkHandlers& handlers) {
+  const WadHeader header = readHeader(files, channel);
+  const std::uint64_t length = files.fileLength(channel);
+
+  // Entries that begin inside the file are read; the one that straddles its end gets zeros
+  // for its missing bytes. Every entry after it is all zeros and goes over in one call.
+  std::uint64_t present = 0;
+  if (header.directoryOffset < length) {
+    present = std::min(header.lumpCount,
+                       (length - header.directoryOffset + kEntrySize - 1) / kEntrySize);
+  }
+
+  std::vector<std::uint8_t> block(
+      static_cast<std::size_t>(std::min(present, kEntriesPerBlock) * kEntrySize));
+  std::size_t inBlock = 0;
+  std::size_t blockEntries = 0;
+  for (std::uint64_t index = 0; index < present; ++index) {
+    if (inBlock == blockEntries) {
+      blockEntries = static_cast<std::size_t>(std::min(present - index, kEntriesPerBlock));
+      files.readBytesAt(channel, header.directoryOffset + index * kEntrySize + 1,
+                        std::span(block.data(), blockEntries * kEntrySize));
+      inBlock = 0;
+    }
+    const LumpEntry entry = decodeEntry(block.data() + inBlock * kEntrySize);
+    ++inBlock;
+    handlers.beforeDispatch(entry);
+    dispatch(entry, mapId, handlers);
+    handlers.afterDispatch(entry);
+  }
+  if (header.lumpCount > present) handlers.zeroEntries(header.lumpCount - present);
+}
+
+RecordBlocks::RecordBlocks(common::Files& files, int channel, const LumpEntry& lump,
+                           std::size_t recordSize)
+    : files_(files), channel_(channel), position_(lump.offset), end_(lump.offset) {
+  const std::uint64_t length = files.fileLength(channel);
+  const std::uint64_t lumpEnd = lump.offset + lump.size;
+  if (lump.offset < length) {
+    const std::uint64_t records = (length - lump.offset + recordSize - 1) / recordSize;
+    end_ = std::min(lumpEnd, lump.offset + records * recordSize);
+  }
+  const std::size_t blockBytes = kBlockBytes / recordSize * recordSize;
+  buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(blockBytes, end_ - position_)));
+}
+
+bool RecordBlocks::next() {
+  if (position_ >= end_) return false;
+  blockSize_ = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), end_ - position_));
+  files_.readBytesAt(channel_, position_ + 1, std::span(buffer_.data(), blockSize_));
+  position_ += blockSize_;
+  return true;
+}
 
 }  // namespace core

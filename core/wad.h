@@ -11,9 +11,12 @@
 //   8  8  lump name, NUL-filled, used as it stands
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/files.h"
 
@@ -73,5 +76,29 @@ void parseMarker(const LumpEntry& entry, MapId& mapId);
 
 // Walks the directory of the WAD open on the channel; returns after the last entry.
 void walkDirectory(common::Files& files, int channel, MapId& mapId, WalkHandlers& handlers);
+
+// The records of one lump, read in blocks of whole records for the tallies. Only the records
+// that begin inside the file are visited: past the end of the file every byte reads as 0, and
+// a record of zeros counts nothing in any tally (type 0 is in no table, special 0 in no set),
+// so the cost stays that of the bytes that exist however large the lump's size says it is.
+// The record that straddles the end of the file comes with its missing bytes as 0.
+class RecordBlocks {
+ public:
+  RecordBlocks(common::Files& files, int channel, const LumpEntry& lump, std::size_t recordSize);
+
+  // Reads the next block; false when every record that begins inside the file was seen.
+  bool next();
+  // The block's bytes: whole records, except that the lump's last record is cut where the
+  // lump ends.
+  std::span<const std::uint8_t> block() const { return {buffer_.data(), blockSize_}; }
+
+ private:
+  common::Files& files_;
+  int channel_;
+  std::uint64_t position_;  // file offset of the next block
+  std::uint64_t end_;       // file offset just past the last byte to visit
+  std::vector<std::uint8_t> buffer_;
+  std::size_t blockSize_ = 0;
+};
 
 }  // namespace core
