@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace support {
+namespace testsupport {
 
 namespace {
 
@@ -158,4 +158,4 @@ OpenedWad::OpenedWad(const Bytes& bytes, int channel, const std::string& name)
 
 OpenedWad::~OpenedWad() = default;
 
-}  // namespace support
+}  // namespace testsupport

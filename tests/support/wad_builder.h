@@ -2,10 +2,10 @@
 // A small WAD builder for tests: lumps and markers in order, then the directory, with ways to
 // write hostile headers and directory entries.
 //
-//   auto wad = support::WadBuilder()
+//   auto wad = testsupport::WadBuilder()
 //                  .marker("E1M1")
-//                  .lump("THINGS", support::join({support::thing(66, 7), support::thing(1, 0)}))
-//                  .lump("LINEDEFS", support::linedef(11))
+//                  .lump("THINGS", testsupport::join({testsupport::thing(66, 7), testsupport::thing(1, 0)}))
+//                  .lump("LINEDEFS", testsupport::linedef(11))
 //                  .bytes();
 //
 // Layout of bytes(): the 12-byte header ("PWAD", lump count, directory offset), the data of
@@ -23,7 +23,7 @@
 #include "common/files.h"
 #include "common/memory_file_system.h"
 
-namespace support {
+namespace testsupport {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -110,4 +110,4 @@ class OpenedWad {
   int channel_;
 };
 
-}  // namespace support
+}  // namespace testsupport
