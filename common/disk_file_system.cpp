@@ -1,15 +1,323 @@
+// The machine's own file system behind DOS-like names. A name is walked one component at
+// a time from the root or the current directory, each component matched by dos_names, so
+// "C:\WADS\e1m1.wad" and "c:/wads/E1M1.WAD" reach the same file.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/dos_names.h"
 #include "common/file_system.h"
 
 namespace common {
 
 namespace {
-class DiskFileSystem final : public FileSystem {
+
+// The largest offset a file can have (off_t is a signed 64-bit value).
+constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(LLONG_MAX);
+// One system call moves at most this much, so a huge span never asks for more than the
+// kernel takes in one go.
+constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
+
+class Descriptor {
  public:
-  std::unique_ptr<OpenFile> open(std::string_view, Access, Fault& fault) override {
-    fault = Fault::PathNotFound;
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { reset(); }
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+
+ private:
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  int fd_;
+};
+
+// Failures while walking the folders of a name.
+Fault folderFault(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return Fault::PathNotFound;
+    case ENAMETOOLONG:
+      return Fault::BadFileName;
+    case EMFILE:
+    case ENFILE:
+      return Fault::TooManyFiles;
+    default:
+      return Fault::PathFileAccess;
+  }
+}
+
+// Failures while opening a file that exists.
+Fault openFault(int error) {
+  switch (error) {
+    case ENOTDIR:
+      return Fault::PathNotFound;
+    case ENAMETOOLONG:
+      return Fault::BadFileName;
+    case EMFILE:
+    case ENFILE:
+      return Fault::TooManyFiles;
+    case EAGAIN:  // a mandatory lock or a lease held by another program
+      return Fault::PermissionDenied;
+    default:  // EACCES, EPERM, EROFS, ETXTBSY, EISDIR, ELOOP; ENOENT for a dangling link
+      return Fault::PathFileAccess;
+  }
+}
+
+// Failures while creating a missing file.
+Fault createFault(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EMLINK:
+    case EMFILE:
+    case ENFILE:
+      return Fault::TooManyFiles;
+    case ENOENT:
+    case ENOTDIR:
+      return Fault::PathNotFound;
+    case ENAMETOOLONG:
+    case EINVAL:  // a byte the file system cannot hold in a name
+    case EILSEQ:
+      return Fault::BadFileName;
+    default:  // EACCES, EPERM, EROFS
+      return Fault::PathFileAccess;
+  }
+}
+
+int accessFlags(Access access) { return access == Access::ReadWrite ? O_RDWR : O_RDONLY; }
+
+// A folder is opened for reading so that its entries can be listed for a case-insensitive
+// match; a folder that may only be searched is still walked through, by exact names.
+Descriptor openFolder(int at, const char* name, int& error) {
+  int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0 && errno == EACCES) fd = ::openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  error = fd < 0 ? errno : 0;
+  return Descriptor(fd);
+}
+
+std::vector<std::string> folderEntries(int folder) {
+  std::vector<std::string> names;
+  int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return names;
+  DIR* listing = ::fdopendir(fd);
+  if (listing == nullptr) {
+    ::close(fd);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(listing);
+  return names;
+}
+
+// The entry of the folder that a typed component names, or nothing when there is none;
+// error is set when the folder refuses the look-up itself.
+std::optional<std::string> findEntry(int folder, const std::string& typed, int& error) {
+  error = 0;
+  struct stat status {};
+  if (::fstatat(folder, typed.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) return typed;
+  if (errno != ENOENT) {
+    error = errno;
+    return std::nullopt;
+  }
+  const std::vector<std::string> entries = folderEntries(folder);
+  return matchEntry(typed, entries);
+}
+
+bool lockedByAnother(int fd, Access access) {
+  struct flock probe {};
+  probe.l_type = access == Access::ReadWrite ? F_WRLCK : F_RDLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = 0;
+  probe.l_len = 0;  // the whole file
+  if (::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return true;
+  const int kind = access == Access::ReadWrite ? LOCK_EX : LOCK_SH;
+  if (::flock(fd, kind | LOCK_NB) != 0) return errno == EWOULDBLOCK;
+  ::flock(fd, LOCK_UN);
+  return false;
+}
+
+class DiskOpenFile final : public OpenFile {
+ public:
+  DiskOpenFile(Descriptor fd, FileIdentity identity)
+      : fd_(std::move(fd)), identity_(identity) {}
+
+  std::optional<Fault> length(std::uint64_t& bytes) override {
+    struct stat status {};
+    if (::fstat(fd_.get(), &status) != 0) return Fault::PathFileAccess;
+    bytes = static_cast<std::uint64_t>(status.st_size);
+    return std::nullopt;
+  }
+
+  std::optional<Fault> readAt(std::uint64_t offset, std::span<std::uint8_t> out,
+                              std::size_t& got) override {
+    got = 0;
+    if (offset >= kMaxOffset) return std::nullopt;  // past the end of any file
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), kMaxOffset - offset));
+    while (got < wanted) {
+      const std::size_t ask = std::min(wanted - got, kMaxTransfer);
+      const ssize_t n = ::pread(fd_.get(), out.data() + got, ask,
+                                static_cast<off_t>(offset + got));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return Fault::PathFileAccess;
+      }
+      if (n == 0) break;  // the end of the file
+      got += static_cast<std::size_t>(n);
+    }
+    return std::nullopt;
+  }
+
+  std::optional<Fault> writeAt(std::uint64_t offset,
+                               std::span<const std::uint8_t> bytes) override {
+    if (bytes.empty()) return std::nullopt;
+    if (offset >= kMaxOffset || bytes.size() > kMaxOffset - offset) return Fault::DiskFull;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const std::size_t ask = std::min(bytes.size() - done, kMaxTransfer);
+      const ssize_t n = ::pwrite(fd_.get(), bytes.data() + done, ask,
+                                 static_cast<off_t>(offset + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return Fault::DiskFull;
+        return Fault::PathFileAccess;  // EBADF on a read-only channel, EIO
+      }
+      if (n == 0) return Fault::DiskFull;
+      done += static_cast<std::size_t>(n);
+    }
+    return std::nullopt;
+  }
+
+  FileIdentity identity() const override { return identity_; }
+
+ private:
+  Descriptor fd_;
+  FileIdentity identity_;
+};
+
+// Opens the descriptor of a file found in the folder. Anything but a plain file (a
+// folder, a FIFO, a device, a socket) is refused before it is opened, and again after,
+// in case the entry changed in between; O_NONBLOCK keeps a FIFO from holding the open.
+std::unique_ptr<OpenFile> openExisting(int folder, const std::string& name, Access access,
+                                       Fault& fault) {
+  struct stat status {};
+  if (::fstatat(folder, name.c_str(), &status, 0) != 0) {
+    fault = openFault(errno);
     return nullptr;
   }
+  if (!S_ISREG(status.st_mode)) {
+    fault = Fault::PathFileAccess;
+    return nullptr;
+  }
+  Descriptor fd(
+      ::openat(folder, name.c_str(), accessFlags(access) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) {
+    fault = openFault(errno);
+    return nullptr;
+  }
+  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    fault = Fault::PathFileAccess;
+    return nullptr;
+  }
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  if (lockedByAnother(fd.get(), access)) {
+    fault = Fault::PermissionDenied;
+    return nullptr;
+  }
+  const FileIdentity identity{static_cast<std::uint64_t>(status.st_dev),
+                              static_cast<std::uint64_t>(status.st_ino)};
+  return std::make_unique<DiskOpenFile>(std::move(fd), identity);
+}
+
+// Creates a missing file empty and opens it with the asked access, read-only included.
+// O_EXCL: an entry that appeared meanwhile, or a dangling link, is never written through.
+std::unique_ptr<OpenFile> createMissing(int folder, const std::string& name, Access access,
+                                        Fault& fault) {
+  Descriptor fd(::openat(folder, name.c_str(),
+                         accessFlags(access) | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666));
+  if (!fd.valid()) {
+    if (errno == EEXIST) return openExisting(folder, name, access, fault);
+    fault = createFault(errno);
+    return nullptr;
+  }
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0) {
+    fault = Fault::PathFileAccess;
+    return nullptr;
+  }
+  const FileIdentity identity{static_cast<std::uint64_t>(status.st_dev),
+                              static_cast<std::uint64_t>(status.st_ino)};
+  return std::make_unique<DiskOpenFile>(std::move(fd), identity);
+}
+
+class DiskFileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<OpenFile> open(std::string_view name, Access access, Fault& fault) override {
+    if (auto refused = nameFault(name)) {
+      fault = *refused;
+      return nullptr;
+    }
+    const DosName split = splitDosName(name);
+    int error = 0;
+    Descriptor folder = openFolder(AT_FDCWD, split.fromRoot ? "/" : ".", error);
+    if (!folder.valid()) {
+      fault = folderFault(error);
+      return nullptr;
+    }
+    for (const std::string& typed : split.folders) {
+      const auto actual = findEntry(folder.get(), typed, error);
+      if (!actual) {
+        fault = error != 0 ? folderFault(error) : Fault::PathNotFound;
+        return nullptr;
+      }
+      Descriptor next = openFolder(folder.get(), actual->c_str(), error);
+      if (!next.valid()) {
+        fault = folderFault(error);
+        return nullptr;
+      }
+      folder = std::move(next);
+    }
+    if (split.leaf.empty()) {  // the name ends in a separator: it names a folder
+      fault = Fault::PathFileAccess;
+      return nullptr;
+    }
+    const auto actual = findEntry(folder.get(), split.leaf, error);
+    if (error != 0) {
+      fault = openFault(error);
+      return nullptr;
+    }
+    if (actual) return openExisting(folder.get(), *actual, access, fault);
+    return createMissing(folder.get(), split.leaf, access, fault);
+  }
 };
+
 }  // namespace
 
 std::unique_ptr<FileSystem> makeDiskFileSystem() { return std::make_unique<DiskFileSystem>(); }

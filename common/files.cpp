@@ -1,19 +1,69 @@
+// The channel table. Reads go through one buffer per channel, since the programs read
+// their files one byte at a time; writes go straight to the file, so the length that a
+// channel reports is right after each write and nothing waits in memory for a close.
+
 #include "common/files.h"
+
+#include <algorithm>
 
 namespace common {
 
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+// A refill starts at the block boundary below the asked position, so reading backwards
+// a little is served from the buffer too.
+constexpr std::uint64_t kBlock = 4096;
+// Reads longer than this go straight into the caller's span.
+constexpr std::size_t kDirectRead = kBufferSize - kBlock;
+
+constexpr int kLowestChannel = 1;
+constexpr int kHighestChannel = 255;
+
+Location at(Operation operation, int channel) {
+  return {operation, static_cast<std::uint16_t>(channel)};
+}
+
+}  // namespace
+
 struct Files::Channel {
   std::unique_ptr<OpenFile> file;
+  FileIdentity identity;
+
+  // The bytes at file offsets bufferStart .. bufferStart + bufferFilled - 1. When the
+  // file ended inside the buffer, every byte behind them is 0.
+  std::vector<std::uint8_t> buffer;
+  std::uint64_t bufferStart = 0;
+  std::size_t bufferFilled = 0;
+  bool bufferValid = false;
+  bool bufferReachesEnd = false;
+
+  bool holds(std::uint64_t offset, std::size_t count) const {
+    if (!bufferValid || offset < bufferStart) return false;
+    if (bufferReachesEnd) return true;
+    const std::uint64_t into = offset - bufferStart;
+    return into <= bufferFilled && count <= bufferFilled - into;
+  }
+
+  std::uint8_t bufferedByte(std::uint64_t offset) const {
+    const std::uint64_t into = offset - bufferStart;
+    return into < bufferFilled ? buffer[static_cast<std::size_t>(into)] : 0;
+  }
 };
 
 Files::Files(FileSystem& fileSystem) : fileSystem_(fileSystem) {}
 Files::~Files() = default;
 
+// Opening a channel that is in use closes its file first; the programs never do it.
 void Files::openFile(std::string_view name, int number, Access access) {
+  if (number < kLowestChannel || number > kHighestChannel)
+    throw Failure(Fault::BadFileNameOrNumber, at(Operation::OpenFile, number));
+  channels_.erase(number);
   Fault fault = Fault::PathFileAccess;
-  auto file = fileSystem_.open(name, access, fault);
-  if (!file) throw Failure(fault, {Operation::OpenFile, static_cast<std::uint16_t>(number)});
+  std::unique_ptr<OpenFile> file = fileSystem_.open(name, access, fault);
+  if (!file) throw Failure(fault, at(Operation::OpenFile, number));
   auto entry = std::make_unique<Channel>();
+  entry->identity = file->identity();
   entry->file = std::move(file);
   channels_[number] = std::move(entry);
 }
@@ -21,13 +71,37 @@ void Files::openFile(std::string_view name, int number, Access access) {
 std::uint64_t Files::fileLength(int number) {
   std::uint64_t bytes = 0;
   if (auto fault = channel(number, Operation::FileLength).file->length(bytes))
-    throw Failure(*fault, {Operation::FileLength, static_cast<std::uint16_t>(number)});
+    throw Failure(*fault, at(Operation::FileLength, number));
   return bytes;
 }
 
-void Files::readBytesAt(int number, std::uint64_t, std::span<std::uint8_t> out) {
-  channel(number, Operation::ReadBytes);
-  for (auto& b : out) b = 0;
+void Files::readBytesAt(int number, std::uint64_t position, std::span<std::uint8_t> out) {
+  Channel& entry = channel(number, Operation::ReadBytes);
+  if (position < 1) throw Failure(Fault::BadRecordNumber, at(Operation::ReadBytes, number));
+  if (out.empty()) return;
+  const std::uint64_t offset = position - 1;
+
+  if (out.size() > kDirectRead) {
+    std::size_t got = 0;
+    if (auto fault = entry.file->readAt(offset, out, got))
+      throw Failure(*fault, at(Operation::ReadBytes, number));
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), std::uint8_t{0});
+    return;
+  }
+
+  if (!entry.holds(offset, out.size())) {
+    entry.buffer.resize(kBufferSize);
+    entry.bufferValid = false;
+    const std::uint64_t start = offset - offset % kBlock;
+    std::size_t got = 0;
+    if (auto fault = entry.file->readAt(start, entry.buffer, got))
+      throw Failure(*fault, at(Operation::ReadBytes, number));
+    entry.bufferStart = start;
+    entry.bufferFilled = got;
+    entry.bufferReachesEnd = got < kBufferSize;
+    entry.bufferValid = true;
+  }
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = entry.bufferedByte(offset + i);
 }
 
 std::uint8_t Files::readByteAt(int number, std::uint64_t position) {
@@ -36,24 +110,36 @@ std::uint8_t Files::readByteAt(int number, std::uint64_t position) {
   return byte;
 }
 
-void Files::writeBytesAt(int number, std::uint64_t, std::span<const std::uint8_t>) {
-  channel(number, Operation::WriteBytes);
+void Files::writeBytesAt(int number, std::uint64_t position,
+                         std::span<const std::uint8_t> bytes) {
+  Channel& entry = channel(number, Operation::WriteBytes);
+  if (position < 1) throw Failure(Fault::BadRecordNumber, at(Operation::WriteBytes, number));
+  const auto fault = entry.file->writeAt(position - 1, bytes);
+  // Every channel on the same file forgets what it read, even after a write that was cut
+  // short: part of it may have reached the file.
+  for (auto& slot : channels_)
+    if (slot.second->identity == entry.identity) slot.second->bufferValid = false;
+  if (fault) throw Failure(*fault, at(Operation::WriteBytes, number));
 }
 
+// Closing a free channel does nothing.
 void Files::closeFile(int number) { channels_.erase(number); }
+
 void Files::closeAll() { channels_.clear(); }
+
 bool Files::isOpen(int number) const { return channels_.count(number) != 0; }
 
 FileIdentity Files::identity(int number) const {
-  auto it = channels_.find(number);
-  return it == channels_.end() ? FileIdentity{} : it->second->file->identity();
+  auto found = channels_.find(number);
+  if (found == channels_.end())
+    throw Failure(Fault::BadFileNameOrNumber, at(Operation::OpenFile, number));
+  return found->second->identity;
 }
 
 Files::Channel& Files::channel(int number, Operation operation) {
-  auto it = channels_.find(number);
-  if (it == channels_.end())
-    throw Failure(Fault::BadFileNameOrNumber, {operation, static_cast<std::uint16_t>(number)});
-  return *it->second;
+  auto found = channels_.find(number);
+  if (found == channels_.end()) throw Failure(Fault::BadFileNameOrNumber, at(operation, number));
+  return *found->second;
 }
 
 }  // namespace common

@@ -24,13 +24,18 @@ class MemoryFileSystem final : public FileSystem {
   void addFile(const std::string& path, std::vector<std::uint8_t> bytes);
   void addFile(const std::string& path, std::string_view bytes);
   void addFolder(const std::string& path);
-  bool exists(const std::string& path) const;
+  bool exists(const std::string& path) const;  // a file or a folder, exact names
   std::vector<std::uint8_t> contents(const std::string& path) const;
   std::string text(const std::string& path) const;  // contents as a string
 
   void setReadOnly(const std::string& path);
   void setLocked(const std::string& path);
   void setFolderFull(const std::string& path);  // no room for another entry
+  // Relative names start here; the root until it is set.
+  void setCurrentFolder(const std::string& path);
+  // Sets a file's length as ftruncate does: cut, or grown with 0 bytes that take no
+  // memory, so positions past 4 GiB can be tested.
+  void resizeFile(const std::string& path, std::uint64_t length);
   // The nth open from now (1 = the next) fails with the fault.
   void failOpen(int nth, Fault fault);
   // Writes stop after this many more bytes; the write that crosses it is cut short.
