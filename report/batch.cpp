@@ -1,0 +1,118 @@
+// Batch mode: the WAD names come from a saved wide directory listing.
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+#include <string>
+
+#include "common/strings.h"
+#include "report/report_session.h"
+
+namespace report {
+
+namespace {
+
+using common::LineEnd;
+
+constexpr std::uint8_t kBlank = 32;
+constexpr std::uint8_t kTab = 9;
+constexpr std::uint8_t kCr = 13;
+constexpr std::uint8_t kLf = 10;
+
+// The listing is read in blocks; the scan still takes it one byte at a time.
+constexpr std::uint64_t kListingBlock = 64 * 1024;
+
+}  // namespace
+
+void ListingScanner::startListing() {
+  // A name left unfinished at the end of an earlier listing must not run into the first
+  // name of this one.
+  token_.clear();
+  pathPrefix_.clear();
+  inHeading_ = false;
+  blankCount_ = 0;
+}
+
+std::optional<ListedName> ListingScanner::feed(std::uint8_t byte) {
+  // The CR that ends a heading line makes the path prefix of the names below it.
+  if (byte == kCr && blankCount_ == 2) {
+    pathPrefix_ = token_ + "\\";
+    token_.clear();
+    blankCount_ = 0;
+    inHeading_ = false;
+  }
+  // A name is recognised only when the byte behind it is read; that byte is passed over.
+  if (common::rightPart(token_, 4) == ".WAD") {
+    ListedName listed{pathPrefix_ + token_, token_};
+    token_.clear();
+    return listed;
+  }
+  token_.push_back(static_cast<char>(byte));
+  if (token_.size() == 9 && common::upperCase(token_) == "DIRECTORY") inHeading_ = true;
+  // Inside the heading line only blanks count: the second one starts the path.
+  if (byte == kBlank && inHeading_) {
+    ++blankCount_;
+    token_.clear();
+  }
+  if (byte == kBlank && blankCount_ == 2) token_.clear();
+  if (!inHeading_ && (byte == kTab || byte == kCr || byte == kLf || byte == kBlank))
+    token_.clear();
+  return std::nullopt;
+}
+
+bool ReportProgram::openListing() {
+  console_.printText("", LineEnd::Yes);
+  session_.batchMode = true;
+  session_.listing.startListing();
+  session_.listingName = console_.askText("NAME OF DIR /W > *.* FILE");
+  if (common::upperCase(session_.listingName) == "QUIT") quit();
+  if (session_.listingName.empty()) {
+    console_.printText("OOPS! A FILE NAME THEN ENTER.", LineEnd::Yes);
+    console_.tone(100, 10);
+    return false;
+  }
+  if (const std::string kind = refusedKind(session_.listingName); !kind.empty()) {
+    console_.printText("OOPS! DIRECTORY FILE. NOT " + kind + " FILE!!! TRY AGAIN", LineEnd::Yes);
+    console_.tone(100, 10);
+    return false;
+  }
+  files_.openFile(session_.listingName, kListingChannel, common::Access::ReadOnly);
+  session_.listingLength = files_.fileLength(kListingChannel);
+  if (session_.listingLength == 0) {
+    console_.printText("WRONG FILE NAME -- TRY AGAIN", LineEnd::Yes);
+    files_.closeFile(kListingChannel);
+    return false;
+  }
+  return true;
+}
+
+void ReportProgram::scanListing() {
+  std::vector<std::uint8_t> block;
+  session_.listingPosition = 1;
+  while (session_.listingPosition <= session_.listingLength) {
+    const std::uint64_t count =
+        std::min(kListingBlock, session_.listingLength - session_.listingPosition + 1);
+    block.resize(count);
+    files_.readBytesAt(kListingChannel, session_.listingPosition, block);
+    for (std::uint8_t byte : block) {
+      if (std::optional<ListedName> listed = session_.listing.feed(byte)) {
+        session_.bareWadName = listed->bareName;
+        session_.wadName = listed->wadName;
+        console_.printText(session_.wadName, LineEnd::Yes);
+        examineWad();
+      }
+      ++session_.listingPosition;
+    }
+  }
+}
+
+void ReportProgram::runBatch() {
+  while (!openListing()) {
+  }
+  scanListing();
+  files_.closeFile(kListingChannel);
+  session_.choicesMade = false;
+  session_.batchMode = false;
+}
+
+}  // namespace report

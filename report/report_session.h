@@ -1,0 +1,114 @@
+#pragma once
+// The report program's one state record, the listing scan of batch mode, and the program
+// itself as the steps of its dialogue.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/console.h"
+#include "common/files.h"
+#include "core/things.h"
+#include "core/wad.h"
+#include "report/report_writer.h"
+
+namespace report {
+
+// A name ending in ".WAD" found in a directory listing.
+struct ListedName {
+  std::string wadName;   // the heading's path prefix joined with the name
+  std::string bareName;  // the name as found
+};
+
+// The byte-wise scan of a saved wide directory listing. The heading line ("Directory of
+// C:\WADS") gives the path of the names that follow it; outside the heading every blank,
+// tab, CR and LF ends a name.
+class ListingScanner {
+ public:
+  // A new listing: no path prefix, no heading, nothing gathered.
+  void startListing();
+  // One byte of the listing. When the bytes gathered before it end in ".WAD", that name is
+  // returned and the byte itself is passed over.
+  std::optional<ListedName> feed(std::uint8_t byte);
+
+  const std::string& token() const { return token_; }
+  const std::string& pathPrefix() const { return pathPrefix_; }
+  bool inHeading() const { return inHeading_; }
+  void clearToken() { token_.clear(); }
+
+ private:
+  std::string token_;
+  std::string pathPrefix_;
+  bool inHeading_ = false;
+  std::uint64_t blankCount_ = 0;
+};
+
+struct ReportSession {
+  std::string reportName;
+  std::string previousReportName;
+  std::string wadName;
+  std::string previousWadName;
+  std::string bareWadName;
+  core::SkillChoice skillChoice = 0;
+  core::Multiplayer multiplayer = core::Multiplayer::Exclude;
+  bool batchMode = false;
+  bool choicesMade = false;
+  std::uint64_t firstMapCounter = 1;
+  core::MapId mapId;
+  core::WadHeader header;
+
+  std::string listingName;
+  std::uint64_t listingLength = 0;
+  std::uint64_t listingPosition = 0;
+  ListingScanner listing;
+
+  ReportWriter writer;
+  core::ThingTallies tallies{};
+};
+
+// The upper-cased last three characters of a file name answer when they name a kind of
+// file that must not be given here (WAD, SYS, COM, EXE, BAT); empty otherwise.
+std::string refusedKind(std::string_view answer);
+
+// The part of a WAD name behind its last backslash, upper-cased.
+std::string bareWadName(std::string_view wadName);
+
+class ReportProgram {
+ public:
+  ReportProgram(common::Console& console, common::Files& files);
+  void run();
+
+  // The lump handlers of the walk.
+  void reportThings(const core::LumpEntry& lump);
+  void reportLinedefs(const core::LumpEntry& lump);
+  void reportSectors(const core::LumpEntry& lump);
+  void reportReject(const core::LumpEntry& lump);
+  void showEntry(const core::LumpEntry& lump);
+
+  const ReportSession& session() const { return session_; }
+
+ private:
+  enum class WadOutcome { Examined, MissingInBatch, MissingInSingle };
+
+  void restart();
+  void askReportName();
+  bool askForListing();  // true: batch mode
+  void askWadName();
+  void askChoices();
+  WadOutcome examineWad();
+  void finalQuestion();
+  void runBatch();
+  bool openListing();
+  void scanListing();
+  void resetAfterWad();
+
+  std::string askKeyword(std::string_view prompt);  // the upper-cased answer
+  [[noreturn]] void quit();
+
+  common::Console& console_;
+  common::Files& files_;
+  ReportSession session_;
+};
+
+}  // namespace report

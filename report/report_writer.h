@@ -1,0 +1,65 @@
+#pragma once
+// The report file writer. Every piece of report text is a fixed-width field of 1, 4, 7 or
+// 13 bytes placed at the running write position. One lump's output is gathered in memory
+// (ReportOutput) and then appended to the report file with one write, so an interrupted
+// run leaves whole lumps behind.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "common/files.h"
+
+namespace report {
+
+inline constexpr int kWadChannel = 1;
+inline constexpr int kReportChannel = 2;
+inline constexpr int kListingChannel = 4;
+
+// The bytes of one lump's output, positions counted from the start of that output.
+class ReportOutput {
+ public:
+  // The 1-byte and 4-byte fields: the text filled or cut to the width, written at the
+  // position, which then moves on by the width.
+  void put1(std::string_view text);
+  void put4(std::string_view text);
+  // The 7-byte and 13-byte fields: written whole at the position, which does not move;
+  // advanceReport follows, and a step shorter than the field lets the next field replace
+  // the field's tail.
+  void putField(std::size_t width, std::string_view text);
+  void advanceReport(std::uint64_t step);
+
+  std::uint64_t position() const { return position_; }
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  std::string_view text() const {
+    return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()};
+  }
+
+ private:
+  void place(std::size_t width, std::string_view text);
+  std::vector<std::uint8_t> bytes_;
+  std::uint64_t position_ = 0;
+};
+
+// The report file on its channel, opened for one output and closed after it.
+class ReportWriter {
+ public:
+  // Opens the report read-write, keeping its contents (a missing name is created empty).
+  // A report that is the very file of the WAD being read is refused with
+  // "Path/File access error" before anything is written.
+  void openReport(common::Files& files, std::string_view reportName);
+  // Every output starts at the end of the report file.
+  void seekReportEnd(common::Files& files);
+  // The whole output, with one write at the running write position.
+  void write(common::Files& files, const ReportOutput& output);
+  void closeReport(common::Files& files);
+
+  // 1-based; 0 before the first output of the run.
+  std::uint64_t runningPosition() const { return runningPosition_; }
+
+ private:
+  std::uint64_t runningPosition_ = 0;
+};
+
+}  // namespace report
