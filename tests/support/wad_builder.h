@@ -2,11 +2,13 @@
 // A small WAD builder for tests: lumps and markers in order, then the directory, with ways to
 // write hostile headers and directory entries.
 //
-//   auto wad = testsupport::WadBuilder()
-//                  .marker("E1M1")
-//                  .lump("THINGS", testsupport::join({testsupport::thing(66, 7), testsupport::thing(1, 0)}))
-//                  .lump("LINEDEFS", testsupport::linedef(11))
-//                  .bytes();
+//   using namespace testsupport;
+//   Bytes wad = WadBuilder()
+//                   .marker("E1M1")
+//                   .lump("THINGS", join({thing(66, 7), thing(1, 0)}))
+//                   .lump("LINEDEFS", linedef(11))
+//                   .bytes();
+//   OpenedWad opened(wad);  // then walkDirectory(opened.files(), opened.channel(), ...)
 //
 // Layout of bytes(): the 12-byte header ("PWAD", lump count, directory offset), the data of
 // every lump in the order given, then the directory of 16-byte entries. Every entry points at
