@@ -1,20 +1,111 @@
 #include "common/console.h"
 
 #include "common/failure.h"
+#include "common/number_text.h"
 
 namespace common {
+namespace {
+
+constexpr std::string_view kRedo = "Redo from start";
+
+}  // namespace
 
 Console::Console(ConsoleDevice& device)
     : device_(device), tones_(device.clock(), device.speaker(), device.toneTiming()) {}
-void Console::printText(std::string_view, LineEnd) {}
-void Console::printNumber(float, LineEnd) {}
-void Console::printNumber(std::int64_t, LineEnd) {}
-void Console::printCount(std::uint64_t, LineEnd) {}
-void Console::moveToColumn(int) {}
-void Console::clearScreen() {}
-std::string Console::askText(std::string_view) { return {}; }
-std::int16_t Console::askWholeNumber(std::string_view) { return 0; }
-void Console::tone(int, double) {}
+
+void Console::checkBreak() {
+  if (device_.breakRequested()) throw BreakRequested{};
+}
+
+void Console::printText(std::string_view text, LineEnd end) {
+  checkBreak();
+  device_.screen().printItem(text, end == LineEnd::Yes);
+}
+
+void Console::printNumber(float value, LineEnd end) {
+  printText(shortForm(value) + " ", end);
+}
+
+void Console::printNumber(std::int64_t value, LineEnd end) {
+  printText(shortForm(value) + " ", end);
+}
+
+void Console::printCount(std::uint64_t count, LineEnd end) {
+  printText(countForm(count) + " ", end);
+}
+
+void Console::moveToColumn(int column) {
+  checkBreak();
+  device_.screen().moveToColumn(column);
+}
+
+void Console::clearScreen() {
+  checkBreak();
+  device_.screen().clear();
+}
+
+std::string Console::readAnswer(std::string_view prompt) {
+  checkBreak();
+  Screen& screen = device_.screen();
+  screen.writeText(prompt);
+  screen.writeText("? ");
+  LineInput input = device_.readLine();
+  switch (input.status) {
+    case LineInput::Status::Line:
+      break;
+    case LineInput::Status::Break:
+      throw BreakRequested{};
+    case LineInput::Status::EndOfInput:
+      throw InputEnded{};
+  }
+  screen.lineEnd();
+  return std::move(input.text);
+}
+
+void Console::refuse(std::string_view reason) {
+  Screen& screen = device_.screen();
+  screen.lineEnd();
+  if (!reason.empty()) {
+    screen.writeText(reason);
+    screen.lineEnd();
+  }
+  screen.writeText(kRedo);
+  screen.lineEnd();
+}
+
+std::string Console::askText(std::string_view prompt) {
+  for (;;) {
+    TextAnswer answer = parseTextAnswer(readAnswer(prompt));
+    if (answer.accepted) return std::move(answer.text);
+    refuse({});
+  }
+}
+
+std::int16_t Console::askWholeNumber(std::string_view prompt) {
+  for (;;) {
+    const WholeNumberAnswer answer = parseWholeNumberAnswer(readAnswer(prompt));
+    switch (answer.status) {
+      case WholeNumberAnswer::Status::Accepted:
+        return answer.value;
+      case WholeNumberAnswer::Status::Redo:
+        refuse({});
+        break;
+      case WholeNumberAnswer::Status::Overflow:
+        refuse("Overflow");
+        break;
+      case WholeNumberAnswer::Status::TypeMismatch:
+        refuse("Type mismatch");
+        break;
+    }
+  }
+}
+
+void Console::tone(int hz, double ticks) {
+  // The screen is shown before a tone that may have to wait for the one before it.
+  device_.refresh();
+  tones_.tone(hz, ticks);
+}
+
 void Console::endProgram() { throw ProgramEnd{0}; }
 
 }  // namespace common

@@ -38,6 +38,10 @@ class Console {
   Tones& tones() { return tones_; }
 
  private:
+  void checkBreak();  // SIGINT in the stream front end acts as Ctrl+C at the next operation
+  std::string readAnswer(std::string_view prompt);
+  void refuse(std::string_view reason);  // the rejection display, then the question again
+
   ConsoleDevice& device_;
   Tones tones_;
 };

@@ -31,6 +31,7 @@ struct SoundEvent {
   Nanoseconds duration{0};
   Nanoseconds start{0};
   std::size_t transcriptOffset = 0;
+  bool cutOff = false;  // a tone stopped before its duration had passed (the program ended)
   bool operator==(const SoundEvent&) const = default;
 };
 

@@ -1,26 +1,148 @@
+// The layout rules of printing on the 80 x 25 text screen.
+//
+// Cursor movement codes at the edges (the old screen left these to the machine; we fix them so
+// that a name read from a file can never move the cursor out of the print area):
+//   28 (right) stops at column 80; from column 81 it stays there.
+//   29 (left)  stops at column 1; from column 81 it goes to column 80.
+//   30 (up)    stops at row 1.
+//   31 (down)  stops at row 24 and never scrolls.
+// None of them wraps to another row or is heard by the listener as a move down.
+// Code 9 always writes at least one blank, then blanks until the cursor stands in a column
+// of the form 8k + 1; from column 81 the first blank therefore starts the next row.
+
 #include "common/screen.h"
 
+#include <algorithm>
+
 namespace common {
+namespace {
+
+constexpr std::uint8_t kBlank = ' ';
+
+}  // namespace
 
 Screen::Screen() {
-  for (auto& r : cells_) r.fill(' ');
+  for (auto& cells : cells_) cells.fill(kBlank);
 }
+
 void Screen::setListener(ScreenListener* listener) { listener_ = listener; }
-void Screen::printItem(std::string_view, bool) {}
-void Screen::writeText(std::string_view) {}
-void Screen::writeByte(std::uint8_t) {}
-void Screen::writeCell(std::uint8_t) {}
-void Screen::lineEnd() {}
-void Screen::moveToColumn(int) {}
-void Screen::clear() {}
-void Screen::setCursor(int row, int column) {
-  row_ = row;
-  column_ = column;
+
+void Screen::printItem(std::string_view item, bool lineEnd) {
+  // The room check counts every byte of the item, the acting codes included.
+  const std::size_t room = static_cast<std::size_t>(kColumns - (column_ - 1));
+  if (item.size() > room && column_ != 1) this->lineEnd();
+  writeText(item);
+  if (lineEnd) this->lineEnd();
 }
-std::uint8_t Screen::cell(int row, int column) const { return cells_[row - 1][column - 1]; }
+
+void Screen::writeText(std::string_view text) {
+  for (char c : text) writeByte(static_cast<std::uint8_t>(c));
+}
+
+void Screen::writeByte(std::uint8_t byte) {
+  switch (byte) {
+    case 7:
+      if (listener_ != nullptr) listener_->beeped();
+      return;
+    case 9:
+      do {
+        writeCell(kBlank);
+      } while ((column_ - 1) % 8 != 0);
+      return;
+    case 10:
+    case 13:
+      lineEnd();
+      return;
+    case 11:
+      row_ = 1;
+      column_ = 1;
+      return;
+    case 12:
+      for (int r = 0; r < kPrintRows; ++r) cells_[r].fill(kBlank);
+      row_ = 1;
+      column_ = 1;
+      if (listener_ != nullptr) listener_->cleared();
+      return;
+    case 28:
+      if (column_ < kColumns) ++column_;
+      return;
+    case 29:
+      if (column_ > kColumns) {
+        column_ = kColumns;
+      } else if (column_ > 1) {
+        --column_;
+      }
+      return;
+    case 30:
+      if (row_ > 1) --row_;
+      return;
+    case 31:
+      if (row_ < kPrintRows) ++row_;
+      return;
+    default:
+      writeCell(byte);
+      return;
+  }
+}
+
+void Screen::writeCell(std::uint8_t byte) {
+  // Past the end of the row, the next byte first takes the cursor to the next row.
+  if (column_ > kColumns) lineEnd();
+  cells_[row_ - 1][column_ - 1] = byte;
+  if (listener_ != nullptr) listener_->cellWritten(byte);
+  ++column_;
+}
+
+void Screen::lineEnd() {
+  if (row_ < kPrintRows) {
+    ++row_;
+  } else {
+    // Only the print area scrolls; row 25 keeps what it holds.
+    std::copy(cells_.begin() + 1, cells_.begin() + kPrintRows, cells_.begin());
+    cells_[kPrintRows - 1].fill(kBlank);
+  }
+  column_ = 1;
+  if (listener_ != nullptr) listener_->movedDown();
+}
+
+void Screen::moveToColumn(int column) {
+  const int target = (std::max(column, 1) - 1) % kColumns + 1;
+  if (column_ > target) lineEnd();
+  while (column_ < target) writeCell(kBlank);
+}
+
+void Screen::clear() {
+  for (auto& cells : cells_) cells.fill(kBlank);
+  row_ = 1;
+  column_ = 1;
+  if (listener_ != nullptr) listener_->cleared();
+}
+
+void Screen::setCursor(int row, int column) {
+  // The cursor never leaves the print area; column 81 is the state behind a full row.
+  row_ = std::clamp(row, 1, kPrintRows);
+  column_ = std::clamp(column, 1, kColumns + 1);
+}
+
+std::uint8_t Screen::cell(int row, int column) const {
+  if (row < 1 || row > kRows || column < 1 || column > kColumns) return kBlank;
+  return cells_[row - 1][column - 1];
+}
+
 std::string Screen::rowText(int row) const {
+  if (row < 1 || row > kRows) return std::string(kColumns, ' ');
   return std::string(cells_[row - 1].begin(), cells_[row - 1].end());
 }
-std::string Screen::dump() const { return {}; }
+
+std::string Screen::dump() const {
+  std::string text;
+  for (int r = 1; r <= kRows; ++r) {
+    std::string line = rowText(r);
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (r > 1) text += '\n';
+    text += line;
+  }
+  return text;
+}
 
 }  // namespace common

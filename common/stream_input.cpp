@@ -1,0 +1,77 @@
+#include "common/stream_input.h"
+
+#include <utility>
+
+namespace common {
+
+LineCooker::LineCooker(ByteSource& source, std::function<void()> beep)
+    : source_(source), beep_(std::move(beep)) {}
+
+bool LineCooker::fill(bool& interrupted) {
+  if (ended_) return false;
+  const std::size_t got = source_.read(buffer_, sizeof buffer_, interrupted);
+  if (got == 0) {
+    if (!interrupted) ended_ = true;
+    return false;
+  }
+  begin_ = 0;
+  end_ = got;
+  return true;
+}
+
+LineCooker::Result LineCooker::nextLine() {
+  Result result;
+  bool readAny = false;
+  bool pendingReturn = false;  // a CR that is dropped silently only when an LF follows
+  bool overflowTold = false;
+  auto beep = [this] {
+    if (beep_) beep_();
+  };
+  auto add = [&](char c) {
+    if (result.text.size() < kMaxLength) {
+      result.text += c;
+    } else if (!overflowTold) {
+      beep();
+      overflowTold = true;
+    }
+  };
+  for (;;) {
+    if (begin_ == end_) {
+      bool interrupted = false;
+      if (!fill(interrupted)) {
+        if (interrupted) {
+          result.status = Result::Status::Break;
+          return result;
+        }
+        if (pendingReturn) beep();
+        if (!readAny) result.status = Result::Status::EndOfInput;
+        return result;
+      }
+    }
+    const std::uint8_t byte = buffer_[begin_++];
+    readAny = true;
+    if (pendingReturn) {
+      pendingReturn = false;
+      if (byte == '\n') return result;
+      beep();
+    }
+    if (byte == '\n') return result;
+    if (byte == '\r') {
+      pendingReturn = true;
+    } else if (byte == '\t') {
+      const std::size_t blanks = 8 - result.text.size() % 8;
+      for (std::size_t i = 0; i < blanks; ++i) add(' ');
+    } else if (byte < 32 || byte == 127) {
+      beep();
+    } else {
+      add(static_cast<char>(byte));
+    }
+  }
+}
+
+std::optional<std::uint8_t> LineCooker::nextByte(bool& interrupted) {
+  if (begin_ == end_ && !fill(interrupted)) return std::nullopt;
+  return buffer_[begin_++];
+}
+
+}  // namespace common
