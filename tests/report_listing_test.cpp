@@ -1,0 +1,99 @@
+// The byte-wise scan of a saved wide directory listing.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "report/report_session.h"
+
+namespace {
+
+struct Found {
+  std::string wadName;
+  std::string bareName;
+  bool operator==(const Found&) const = default;
+};
+
+std::vector<Found> scan(report::ListingScanner& scanner, const std::string& listing) {
+  std::vector<Found> found;
+  for (char c : listing)
+    if (auto listed = scanner.feed(static_cast<std::uint8_t>(c)))
+      found.push_back({listed->wadName, listed->bareName});
+  return found;
+}
+
+std::vector<Found> scan(const std::string& listing) {
+  report::ListingScanner scanner;
+  scanner.startListing();
+  return scan(scanner, listing);
+}
+
+struct ListingCase {
+  const char* what;
+  std::string listing;
+  std::vector<Found> found;
+};
+
+class ListingScan : public testing::TestWithParam<ListingCase> {};
+
+TEST_P(ListingScan, FindsTheListedWads) {
+  EXPECT_EQ(scan(GetParam().listing), GetParam().found) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listings, ListingScan,
+    testing::Values(
+        ListingCase{"heading and two names",
+                    "Directory of C:\\WADS\r\nE1.WAD E2.WAD\r\n",
+                    {{"C:\\WADS\\E1.WAD", "E1.WAD"}, {"C:\\WADS\\E2.WAD", "E2.WAD"}}},
+        ListingCase{"a DOS wide listing",
+                    " Volume in drive C is GAMES\r\n"
+                    " Volume Serial Number is 1A2B-3C4D\r\n"
+                    " Directory of C:\\GAMES\\WADS\r\n"
+                    "\r\n"
+                    "[.]            [..]           E1.WAD         DIR.TXT        MAPS.WAD\r\n"
+                    "        5 file(s)     123456 bytes\r\n",
+                    {{"C:\\GAMES\\WADS\\E1.WAD", "E1.WAD"},
+                     {"C:\\GAMES\\WADS\\MAPS.WAD", "MAPS.WAD"}}},
+        ListingCase{"no heading line", "E1.WAD\tE2.WAD\nE3.WAD\r\n",
+                    {{"E1.WAD", "E1.WAD"}, {"E2.WAD", "E2.WAD"}, {"E3.WAD", "E3.WAD"}}},
+        ListingCase{"heading in lower case", "directory of D:\\X\r\nA.WAD ",
+                    {{"D:\\X\\A.WAD", "A.WAD"}}},
+        ListingCase{"a root directory gives two backslashes", "Directory of C:\\\r\nA.WAD\r\n",
+                    {{"C:\\\\A.WAD", "A.WAD"}}},
+        ListingCase{"a name at the very end is not taken", "A.WAD B.WAD", {{"A.WAD", "A.WAD"}}},
+        ListingCase{"lower-case names are not WAD names", "e1.wad E1.Wad E2.WAD\r\n",
+                    {{"E2.WAD", "E2.WAD"}}},
+        ListingCase{"a bracketed name keeps its opening bracket", "[OLD.WAD]  NEW.WAD\r\n",
+                    {{"[OLD.WAD", "[OLD.WAD"}, {"NEW.WAD", "NEW.WAD"}}},
+        ListingCase{"the byte behind a name is passed over", "E1.WADX E2.WAD.\r\n",
+                    {{"E1.WAD", "E1.WAD"}, {"E2.WAD", "E2.WAD"}}},
+        ListingCase{"a later heading replaces the path",
+                    "Directory of C:\\A\r\nX.WAD\r\nDirectory of C:\\B\r\nY.WAD\r\n",
+                    {{"C:\\A\\X.WAD", "X.WAD"}, {"C:\\B\\Y.WAD", "Y.WAD"}}},
+        ListingCase{"nothing to find", "README.TXT\r\nDIR.TXT\r\n", {}},
+        ListingCase{"bytes of any value", std::string("\0\xff\x1a" "A.WAD\0", 10),
+                    {{std::string("\0\xff\x1a" "A.WAD", 8), std::string("\0\xff\x1a" "A.WAD", 8)}}}));
+
+TEST(ListingScanner, AHeadingWithoutItsLineEndGivesNoPath) {
+  report::ListingScanner scanner;
+  scanner.startListing();
+  scan(scanner, "Directory of C:\\WADS");
+  EXPECT_TRUE(scanner.inHeading());
+  EXPECT_EQ(scanner.pathPrefix(), "");
+  scan(scanner, "\r");
+  EXPECT_EQ(scanner.pathPrefix(), "C:\\WADS\\");
+  EXPECT_FALSE(scanner.inHeading());
+}
+
+TEST(ListingScanner, ANewListingStartsAfresh) {
+  report::ListingScanner scanner;
+  scanner.startListing();
+  // The first listing ends inside a name and below a heading.
+  scan(scanner, "Directory of C:\\OLD\r\nUNFINI");
+  scanner.startListing();
+  EXPECT_EQ(scan(scanner, "SHED.WAD "), (std::vector<Found>{{"SHED.WAD", "SHED.WAD"}}));
+}
+
+}  // namespace
