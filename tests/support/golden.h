@@ -5,11 +5,19 @@
 
 namespace testsupport {
 
-// Fails the current test with the first differing line and a few lines around it.
+// Fails the current test when the texts differ, naming the first differing line and byte and
+// showing a few lines around it on both sides (control bytes spelled out, e.g. <FF>).
 void expectSameText(const std::string& expected, const std::string& actual);
 
-// The contents of tests/golden/<name>; with CENSUS_UPDATE_GOLDEN=1 in the environment the
-// file is first rewritten with `actual`. Compares with expectSameText.
+// The bytes of a file ("" and a test failure when it cannot be read).
+std::string readFile(const std::string& path);
+
+// tests/golden/<name> in the source tree.
+std::string goldenPath(const std::string& name);
+
+// Compares `actual` with tests/golden/<name>. With CENSUS_UPDATE_GOLDEN=1 in the environment
+// the file is rewritten with `actual` first (folders made as needed), so the test passes and
+// the change shows in the working tree.
 void expectGolden(const std::string& name, const std::string& actual);
 
 }  // namespace testsupport
