@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
 
   // The directory in blocks of whole entries; each block's lumps are read before the next.
   std::uint64_t lumps = 0;
+  std::uint64_t things = 0, linedefs = 0, sectors = 0, rejects = 0;
   std::uint64_t bytes = 12;
   std::vector<std::uint8_t> entries(kBlock);
   for (std::uint64_t first = 0; first < count;) {
@@ -94,8 +95,15 @@ int main(int argc, char** argv) {
     for (std::uint64_t i = 0; i < whole; ++i) {
       const std::uint8_t* e = entries.data() + 16 * i;
       const char* name = reinterpret_cast<const char*>(e + 8);
-      if (std::memcmp(name, "THINGS", 6) == 0 || std::memcmp(name, "LINEDEFS", 8) == 0 ||
-          std::memcmp(name, "SECTORS", 7) == 0) {
+      // The lumps that the walk dispatches, matched as it matches them.
+      const bool isThings = std::memcmp(name, "THINGS", 6) == 0;
+      const bool isLinedefs = std::memcmp(name, "LINEDEFS", 8) == 0;
+      const bool isSectors = std::memcmp(name, "SECTORS", 7) == 0;
+      things += isThings;
+      linedefs += isLinedefs;
+      sectors += isSectors;
+      rejects += std::memcmp(name, "REJECT", 6) == 0;
+      if (isThings || isLinedefs || isSectors) {
         bytes += readRange(fd, fileSize, get4(e), get4(e + 4), buffer, checksum);
         ++lumps;
       }
@@ -105,8 +113,13 @@ int main(int argc, char** argv) {
   close(fd);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("floor: %llu lumps, %llu bytes read, checksum %016llx, %.3f s\n",
-              static_cast<unsigned long long>(lumps), static_cast<unsigned long long>(bytes),
-              static_cast<unsigned long long>(checksum), seconds);
+  // The counts of the four dispatched names tell a script how many pauses the viewer makes.
+  std::printf(
+      "floor: %llu lumps, %llu bytes read, checksum %016llx, %.3f s; THINGS %llu LINEDEFS %llu "
+      "REJECT %llu SECTORS %llu\n",
+      static_cast<unsigned long long>(lumps), static_cast<unsigned long long>(bytes),
+      static_cast<unsigned long long>(checksum), seconds, static_cast<unsigned long long>(things),
+      static_cast<unsigned long long>(linedefs), static_cast<unsigned long long>(rejects),
+      static_cast<unsigned long long>(sectors));
   return 0;
 }
