@@ -1,0 +1,96 @@
+#pragma once
+// The console device of a real terminal, over a TerminalPort: the screen model drawn by the
+// painter, answers typed through the key decoder and the line editor, the bell for beeps
+// and tones.
+
+#include <deque>
+#include <memory>
+
+#include "common/answer_echo.h"
+#include "common/console_device.h"
+#include "common/key_decoder.h"
+#include "common/keys.h"
+#include "common/line_editor.h"
+#include "common/terminal_painter.h"
+#include "common/terminal_port.h"
+
+namespace common {
+
+class TerminalFrontEnd final : public ConsoleDevice, private ScreenListener {
+ public:
+  // During output with no wait for a key, the terminal is brought up to date at most this
+  // often, so that a long walk shows its progress without a frame for every cell.
+  static constexpr Nanoseconds kRefreshInterval{50'000'000};
+
+  // `clock` paces the refreshes and the tones.
+  TerminalFrontEnd(std::unique_ptr<TerminalPort> port, Clock& clock);
+  ~TerminalFrontEnd() override;
+
+  Screen& screen() override { return screen_; }
+  LineInput readLine() override;
+  bool waitForKey() override;
+  void discardTypeAhead() override;
+  void beep() override;
+  bool breakRequested() override { return breakRequested_; }
+  void refresh() override;
+  Clock& clock() override { return toneClock_; }
+  Speaker& speaker() override { return speaker_; }
+  Tones::Timing toneTiming() const override { return Tones::Timing::Real; }
+  void restore() override;
+
+  // The row where the shell's prompt goes after the end: below the last row in use.
+  static int promptRow(const Screen& screen);
+
+ private:
+  // Tones wait on this clock; the screen is brought up to date before any wait.
+  class ToneClock final : public Clock {
+   public:
+    explicit ToneClock(TerminalFrontEnd& owner) : owner_(owner) {}
+    Nanoseconds now() override;
+    void sleepUntil(Nanoseconds when) override;
+
+   private:
+    TerminalFrontEnd& owner_;
+  };
+  // A tone rings the terminal bell once as it starts; the terminal has no pitch to give.
+  class BellSpeaker final : public Speaker {
+   public:
+    explicit BellSpeaker(TerminalFrontEnd& owner) : owner_(owner) {}
+    void start(int hz, Nanoseconds duration) override;
+    void stop() override {}
+
+   private:
+    TerminalFrontEnd& owner_;
+  };
+
+  void cellWritten(std::uint8_t byte) override;
+  void movedDown() override;
+  void cleared() override;
+  void beeped() override;
+
+  void refreshSoon();
+  void ringBell();
+  // The next key: typed ahead, or read (refreshing the terminal first).
+  Key nextKey();
+  // Reads once more from the port into the queue of keys; false when nothing will come.
+  bool readMore();
+
+  std::unique_ptr<TerminalPort> port_;
+  Clock& clock_;
+  ToneClock toneClock_{*this};
+  BellSpeaker speaker_{*this};
+  Screen screen_;
+  TerminalPainter painter_;
+  KeyDecoder decoder_;
+  LineEditor editor_;
+  std::deque<Key> typedAhead_;
+  bool editing_ = false;
+  bool bellPending_ = false;
+  bool breakRequested_ = false;
+  bool ended_ = false;
+  bool restored_ = false;
+  Nanoseconds lastRefresh_{0};
+  int releaseRow_ = 1;  // where the restore sequence leaves the cursor
+};
+
+}  // namespace common

@@ -1,0 +1,41 @@
+#pragma once
+// The terminal as the terminal front end uses it: raw bytes in with a wait, frames out, its
+// size, and handing it back. The real one sits on a tty in raw mode; tests use a fake.
+
+#include <string>
+#include <string_view>
+
+#include "common/terminal_painter.h"
+
+namespace common {
+
+class TerminalPort {
+ public:
+  virtual ~TerminalPort() = default;
+
+  struct Input {
+    enum class Kind {
+      Bytes,        // `bytes` holds what one read returned
+      Timeout,      // the wait ran out with nothing read
+      Redraw,       // the terminal was resized or came back from a stop: draw it all again
+      Interrupted,  // SIGINT: a break, as Ctrl+C
+      Ended,        // end of file or hangup: no key will ever come
+    };
+    Kind kind = Kind::Bytes;
+    std::string bytes;
+  };
+
+  // Waits for input for at most `waitMs` milliseconds, or without limit when negative.
+  virtual Input read(int waitMs) = 0;
+  // Writes one frame, all of it.
+  virtual void write(std::string_view bytes) = 0;
+  virtual TerminalSize size() = 0;
+  // Drops whatever was typed and not yet read.
+  virtual void discardInput() = 0;
+  // The bytes that hand the terminal back if the program is killed before release().
+  virtual void prepareRelease(std::string_view lastBytes) = 0;
+  // Writes the last bytes and puts the terminal back as it was found; later calls do nothing.
+  virtual void release(std::string_view lastBytes) = 0;
+};
+
+}  // namespace common
