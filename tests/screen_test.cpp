@@ -1,0 +1,337 @@
+// The layout rules of the screen model and the redrawing of an answer being edited.
+
+#include "common/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/answer_echo.h"
+#include "tests/support/golden.h"
+
+namespace {
+
+using common::AnswerEcho;
+using common::Screen;
+
+// What the listener heard, as a stream transcript would read before the glyph table: cells as
+// their bytes, '\n' for a move down, '\f' for a clear, '\a' for a beep.
+class EventLog final : public common::ScreenListener {
+ public:
+  void cellWritten(std::uint8_t byte) override { events += static_cast<char>(byte); }
+  void movedDown() override { events += '\n'; }
+  void cleared() override { events += '\f'; }
+  void beeped() override { events += '\a'; }
+  std::string events;
+};
+
+// The expected dump: the given rows from row 1, every other row empty.
+std::string rows(std::vector<std::string> top) {
+  std::string text;
+  for (int r = 0; r < Screen::kRows; ++r) {
+    if (r > 0) text += '\n';
+    if (r < static_cast<int>(top.size())) text += top[r];
+  }
+  return text;
+}
+
+std::string repeat(char c, std::size_t n) { return std::string(n, c); }
+
+struct PrintCase {
+  const char* name;
+  std::function<void(Screen&)> steps;
+  std::vector<std::string> top;  // rows from row 1, trailing blanks removed
+  int row;
+  int column;
+  std::string events;
+};
+
+void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
+
+class PrintRules : public testing::TestWithParam<PrintCase> {};
+
+TEST_P(PrintRules, RowsCursorAndEvents) {
+  const PrintCase& c = GetParam();
+  Screen screen;
+  EventLog log;
+  screen.setListener(&log);
+  c.steps(screen);
+  testsupport::expectSameText(rows(c.top), screen.dump());
+  EXPECT_EQ(c.row, screen.row());
+  EXPECT_EQ(c.column, screen.column());
+  EXPECT_EQ(c.events, log.events);
+}
+
+const std::string k75 = repeat('a', 75);
+const std::string k80 = repeat('a', 80);
+
+INSTANTIATE_TEST_SUITE_P(
+    Screen, PrintRules,
+    testing::Values(
+        PrintCase{"ItemWithoutLineEnd", [](Screen& s) { s.printItem("hello", false); },
+                  {"hello"}, 1, 6, "hello"},
+        PrintCase{"ItemWithLineEnd", [](Screen& s) { s.printItem("hello", true); },
+                  {"hello"}, 2, 1, "hello\n"},
+        PrintCase{"EmptyItemWithLineEndLeavesEmptyRow",
+                  [](Screen& s) {
+                    s.printItem("", true);
+                    s.printItem("x", false);
+                  },
+                  {"", "x"}, 2, 2, "\nx"},
+        // 75 bytes leave room 5; 6 bytes do not fit, so they start on the next row.
+        PrintCase{"ItemThatDoesNotFitStartsNextRow",
+                  [](Screen& s) {
+                    s.printItem(k75, false);
+                    s.printItem("123456", false);
+                  },
+                  {k75, "123456"}, 2, 7, k75 + "\n123456"},
+        // 75 + 5 = 80 exactly: the row is full and the cursor stands past its end.
+        PrintCase{"ItemThatFillsTheRowExactly",
+                  [](Screen& s) {
+                    s.printItem(k75, false);
+                    s.printItem("12345", false);
+                  },
+                  {k75 + "12345"}, 1, 81, k75 + "12345"},
+        PrintCase{"FullRowThenLineEndMovesDownOnce", [](Screen& s) { s.printItem(k80, true); },
+                  {k80}, 2, 1, k80 + "\n"},
+        PrintCase{"FullRowThenNextItemMovesDownOnce",
+                  [](Screen& s) {
+                    s.printItem(k80, false);
+                    s.printItem("x", false);
+                  },
+                  {k80, "x"}, 2, 2, k80 + "\nx"},
+        PrintCase{"EmptyItemFitsBehindFullRow",
+                  [](Screen& s) {
+                    s.printItem(k80, false);
+                    s.printItem("", false);
+                  },
+                  {k80}, 1, 81, k80},
+        PrintCase{"LongItemFromColumnOneRunsOn",
+                  [](Screen& s) { s.printItem(repeat('b', 100), false); },
+                  {repeat('b', 80), repeat('b', 20)}, 2, 21,
+                  repeat('b', 80) + "\n" + repeat('b', 20)},
+        // 76 bytes leave room 4; the item is 5 bytes because the four beeps count too.
+        PrintCase{"RoomCheckCountsActingCodes",
+                  [](Screen& s) {
+                    s.printItem(repeat('a', 76), false);
+                    s.printItem("x\a\a\a\a", false);
+                  },
+                  {repeat('a', 76), "x"}, 2, 2, repeat('a', 76) + "\nx\a\a\a\a"},
+        PrintCase{"NulBytesTakeEmptyCells",
+                  [](Screen& s) { s.printItem(std::string("E1M1\0\0\0\0", 8), false); },
+                  {std::string("E1M1\0\0\0\0", 8)}, 1, 9, std::string("E1M1\0\0\0\0", 8)},
+        PrintCase{"MoveToColumnWritesBlanks",
+                  [](Screen& s) {
+                    s.printItem("ab", false);
+                    s.moveToColumn(5);
+                    s.printItem("c", false);
+                  },
+                  {"ab  c"}, 1, 6, "ab  c"},
+        PrintCase{"MoveToColumnLeftOfCursorEndsLineFirst",
+                  [](Screen& s) {
+                    s.printItem("abcdefghij", false);
+                    s.moveToColumn(5);
+                  },
+                  {"abcdefghij"}, 2, 5, "abcdefghij\n    "},
+        PrintCase{"MoveToCurrentColumnWritesNothing",
+                  [](Screen& s) {
+                    s.printItem("abcd", false);
+                    s.moveToColumn(5);
+                  },
+                  {"abcd"}, 1, 5, "abcd"},
+        // 85 is taken modulo 80: column 5; 0 counts as 1.
+        PrintCase{"MoveToColumnWrapsTheTarget", [](Screen& s) { s.moveToColumn(85); },
+                  {""}, 1, 5, "    "},
+        PrintCase{"MoveToColumnBelowOne",
+                  [](Screen& s) {
+                    s.printItem("ab", false);
+                    s.moveToColumn(0);
+                  },
+                  {"ab"}, 2, 1, "ab\n"},
+        PrintCase{"MoveToColumnFromPastTheEnd",
+                  [](Screen& s) {
+                    s.printItem(k80, false);
+                    s.moveToColumn(73);
+                  },
+                  {k80}, 2, 73, k80 + "\n" + repeat(' ', 72)},
+        // Code 11 takes the cursor home; the blanks of moveToColumn overwrite the row.
+        PrintCase{"MoveToColumnBlanksOverwrite",
+                  [](Screen& s) {
+                    s.printItem("abcdef\x0b", false);
+                    s.moveToColumn(4);
+                  },
+                  {"   def"}, 1, 4, "abcdef   "},
+        PrintCase{"ClearBlanksAndHomes",
+                  [](Screen& s) {
+                    s.printItem("abc", true);
+                    s.clear();
+                  },
+                  {}, 1, 1, "abc\n\f"},
+        PrintCase{"Code7Beeps", [](Screen& s) { s.writeText("a\ab"); }, {"ab"}, 1, 3, "a\ab"},
+        PrintCase{"Code9TabsToColumn9", [](Screen& s) { s.writeText("ab\tc"); },
+                  {"ab      c"}, 1, 10, "ab      c"},
+        PrintCase{"Code9FromColumn9WritesEightBlanks", [](Screen& s) { s.writeText("12345678\t"); },
+                  {"12345678"}, 1, 17, "12345678        "},
+        PrintCase{"Code9FromColumn73EndsPastTheRow",
+                  [](Screen& s) { s.writeText(repeat('a', 72) + "\t"); },
+                  {repeat('a', 72)}, 1, 81, repeat('a', 72) + repeat(' ', 8)},
+        PrintCase{"Code9PastTheEndStartsNextRow", [](Screen& s) { s.writeText(k80 + "\t"); },
+                  {k80}, 2, 9, k80 + "\n" + repeat(' ', 8)},
+        PrintCase{"Codes10And13EndTheLine", [](Screen& s) { s.writeText("a\nb\rc"); },
+                  {"a", "b", "c"}, 3, 2, "a\nb\nc"},
+        PrintCase{"Code11Homes", [](Screen& s) { s.writeText("abc\ndef\x0bX"); },
+                  {"Xbc", "def"}, 1, 2, "abc\ndefX"},
+        PrintCase{"Code12BlanksPrintAreaAndHomes", [](Screen& s) { s.writeText("abc\nde\x0cX"); },
+                  {"X"}, 1, 2, "abc\nde\fX"},
+        PrintCase{"Code28MovesRight", [](Screen& s) { s.writeText("ab\x1c" "c"); }, {"ab c"},
+                  1, 5, "abc"},
+        PrintCase{"Code29MovesLeft", [](Screen& s) { s.writeText("ab\x1d" "c"); }, {"ac"}, 1,
+                  3, "abc"},
+        PrintCase{"Code30MovesUp", [](Screen& s) { s.writeText("a\nb\x1e" "c"); },
+                  {"ac", "b"}, 1, 3, "a\nbc"},
+        PrintCase{"Code31MovesDown", [](Screen& s) { s.writeText("a\x1f" "b"); }, {"a", " b"},
+                  2, 3, "ab"},
+        PrintCase{"Code28StopsAtColumn80", [](Screen& s) { s.writeText(repeat('a', 79) + "\x1c\x1c"); },
+                  {repeat('a', 79)}, 1, 80, repeat('a', 79)},
+        PrintCase{"Code28StaysPastTheEnd", [](Screen& s) { s.writeText(k80 + "\x1c"); }, {k80}, 1,
+                  81, k80},
+        PrintCase{"Code29StopsAtColumn1", [](Screen& s) { s.writeText("\x1d" "a"); }, {"a"}, 1, 2,
+                  "a"},
+        // From past the end, left goes to column 80 so the next byte overwrites it.
+        PrintCase{"Code29FromPastTheEnd", [](Screen& s) { s.writeText(k80 + "\x1dZ"); },
+                  {repeat('a', 79) + "Z"}, 1, 81, k80 + "Z"},
+        PrintCase{"Code30StopsAtRow1", [](Screen& s) { s.writeText("\x1e" "a"); }, {"a"}, 1, 2,
+                  "a"},
+        PrintCase{"WriteCellShowsControlBytes",
+                  [](Screen& s) {
+                    s.writeCell('\n');
+                    s.writeCell('\a');
+                    s.writeCell(12);
+                  },
+                  {"\n\a\x0c"}, 1, 4, "\n\a\x0c"}),
+    [](const testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.name); });
+
+std::string numbered(int n) { return "L" + std::to_string(n); }
+
+TEST(ScreenScroll, LineEndsOnRow24ScrollRows1To24) {
+  Screen screen;
+  EventLog log;
+  screen.setListener(&log);
+  for (int n = 1; n <= 30; ++n) screen.printItem(numbered(n), true);
+  // 30 line ends from row 1: 23 move down, 7 scroll; L8 .. L30 stay on rows 1 to 23.
+  std::vector<std::string> top;
+  for (int n = 8; n <= 30; ++n) top.push_back(numbered(n));
+  testsupport::expectSameText(rows(top), screen.dump());
+  EXPECT_EQ(24, screen.row());
+  EXPECT_EQ(1, screen.column());
+  EXPECT_EQ(30, std::count(log.events.begin(), log.events.end(), '\n'));
+  EXPECT_EQ(std::string(80, ' '), screen.rowText(25));
+}
+
+TEST(ScreenScroll, FullRow24ScrollsOnlyWhenTheNextByteComes) {
+  Screen screen;
+  screen.setCursor(24, 1);
+  screen.printItem(k80, false);
+  EXPECT_EQ(24, screen.row());
+  EXPECT_EQ(81, screen.column());
+  EXPECT_EQ(k80, screen.rowText(24));  // nothing scrolled yet
+  screen.printItem("x", false);
+  EXPECT_EQ(k80, screen.rowText(23));
+  EXPECT_EQ("x" + repeat(' ', 79), screen.rowText(24));
+  EXPECT_EQ(24, screen.row());
+  EXPECT_EQ(2, screen.column());
+}
+
+TEST(ScreenScroll, Code31NeverScrollsAndCursorNeverReachesRow25) {
+  Screen screen;
+  screen.setCursor(24, 5);
+  screen.writeText("\x1f\x1fz");
+  EXPECT_EQ(24, screen.row());
+  EXPECT_EQ('z', screen.cell(24, 5));
+  screen.setCursor(25, 90);
+  EXPECT_EQ(24, screen.row());
+  EXPECT_EQ(81, screen.column());
+}
+
+// --- an answer redrawn in place while it is edited -------------------------------------
+
+TEST(AnswerEchoTest, ShorterTextBlanksWhatItNoLongerCovers) {
+  Screen screen;
+  screen.writeText("Q? ");
+  AnswerEcho echo(screen);
+  echo.show("abcdef", 6);
+  EXPECT_EQ("Q? abcdef", screen.dump().substr(0, 9));
+  EXPECT_EQ(10, screen.column());
+  echo.show("abd", 2);  // Backspace and retyping leave three cells to blank
+  testsupport::expectSameText(rows({"Q? abd"}), screen.dump());
+  EXPECT_EQ(1, screen.row());
+  EXPECT_EQ(6, screen.column());  // on the 'd'
+  echo.show("abd", 0);
+  EXPECT_EQ(4, screen.column());
+}
+
+TEST(AnswerEchoTest, WrapsOverTheRowEnd) {
+  Screen screen;
+  screen.setCursor(3, 71);
+  AnswerEcho echo(screen);
+  echo.show(repeat('x', 15), 15);
+  EXPECT_EQ(repeat('x', 10), screen.rowText(3).substr(70));
+  EXPECT_EQ(repeat('x', 5) + repeat(' ', 75), screen.rowText(4));
+  EXPECT_EQ(4, screen.row());
+  EXPECT_EQ(6, screen.column());
+  echo.show(repeat('x', 15), 10);  // the 11th character is the first of row 4
+  EXPECT_EQ(4, screen.row());
+  EXPECT_EQ(1, screen.column());
+}
+
+TEST(AnswerEchoTest, TextEndingInColumn80LeavesCursorPastTheEnd) {
+  Screen screen;
+  screen.setCursor(5, 71);
+  AnswerEcho echo(screen);
+  echo.show(repeat('y', 10), 10);
+  EXPECT_EQ(5, screen.row());
+  EXPECT_EQ(81, screen.column());
+  screen.lineEnd();  // Enter: one move down, no empty row
+  EXPECT_EQ(6, screen.row());
+}
+
+TEST(AnswerEchoTest, RunningPastRow24ScrollsAndFollowsTheStart) {
+  Screen screen;
+  screen.setCursor(24, 1);
+  screen.writeText("PROMPT? ");
+  screen.setCursor(24, 71);
+  AnswerEcho echo(screen);
+  echo.show(repeat('z', 15), 15);
+  EXPECT_EQ(23, echo.startRow());
+  EXPECT_EQ("PROMPT? ", screen.rowText(23).substr(0, 8));
+  EXPECT_EQ(repeat('z', 10), screen.rowText(23).substr(70));
+  EXPECT_EQ(repeat('z', 5) + repeat(' ', 75), screen.rowText(24));
+  EXPECT_EQ(24, screen.row());
+  EXPECT_EQ(6, screen.column());
+  // Shorter again: the text stays where the scroll left it and row 24 is blanked.
+  echo.show("zz", 2);
+  EXPECT_EQ("zz" + repeat(' ', 8), screen.rowText(23).substr(70));
+  EXPECT_EQ(repeat(' ', 80), screen.rowText(24));
+  EXPECT_EQ(23, screen.row());
+  EXPECT_EQ(73, screen.column());
+}
+
+TEST(AnswerEchoTest, AnswerStartingPastTheEndOfRow24) {
+  Screen screen;
+  screen.setCursor(24, 1);
+  screen.printItem(k80, false);  // a prompt that ends in column 80
+  AnswerEcho echo(screen);
+  echo.show("", 0);
+  EXPECT_EQ(24, screen.row());
+  EXPECT_EQ(81, screen.column());
+  echo.show("k", 1);
+  EXPECT_EQ(k80, screen.rowText(23));
+  EXPECT_EQ('k', screen.cell(24, 1));
+  EXPECT_EQ(24, screen.row());
+  EXPECT_EQ(2, screen.column());
+}
+
+}  // namespace
