@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                     s.writeCell(12);
                   },
                   {"\n\a\x0c"}, 1, 4, "\n\a\x0c"}),
-    [](const testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PrintCase>& param) { return std::string(param.param.name); });
 
 std::string numbered(int n) { return "L" + std::to_string(n); }
 
