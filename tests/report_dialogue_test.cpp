@@ -1,0 +1,445 @@
+// Whole runs of the report program through the test front end: scripted answers in, the
+// screen transcript, the tones and the report bytes out.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/fake_device.h"
+#include "common/file_system.h"
+#include "common/memory_file_system.h"
+#include "common/program.h"
+#include "core/things.h"
+#include "report/censara.h"
+#include "tests/support/golden.h"
+#include "tests/support/wad_builder.h"
+
+namespace {
+
+using testsupport::Bytes;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string goldenPath(const std::string& name) {
+  return std::string(CENSUS_SOURCE_DIR) + "/tests/golden/censara/" + name;
+}
+
+// The stored text of tests/golden/censara/<name>; CENSUS_UPDATE_GOLDEN=1 rewrites it first.
+void expectGolden(const std::string& name, const std::string& actual) {
+  const char* update = std::getenv("CENSUS_UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") {
+    std::ofstream(goldenPath(name), std::ios::binary) << actual;
+  }
+  const std::string expected = readFile(goldenPath(name));
+  ASSERT_FALSE(expected.empty()) << "no golden file " << name;
+  testsupport::expectSameText(expected, actual);
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
+Bytes realWad(const std::string& name) {
+  const std::string bytes = readFile(std::string(CENSUS_WADS_DIR) + "/" + name);
+  return Bytes(bytes.begin(), bytes.end());
+}
+
+struct Tone {
+  int hz;
+  long ticks;
+  std::string after;  // the last line of the transcript before the tone started
+  bool operator==(const Tone&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Tone& tone) {
+  return out << tone.hz << " Hz " << tone.ticks << " ticks after \"" << tone.after << "\"";
+}
+
+struct Outcome {
+  int status = -1;
+  std::string transcript;
+  std::vector<Tone> tones;
+};
+
+Outcome runCensara(common::MemoryFileSystem& fileSystem, std::vector<std::string> answers) {
+  common::FakeDevice device = common::FakeDevice::withLines(std::move(answers));
+  Outcome run;
+  run.status = common::runOnDevice(report::kCensara, device, fileSystem, report::runCensara);
+  run.transcript = device.transcript();
+  for (const common::SoundEvent& sound : device.sounds()) {
+    if (sound.kind != common::SoundEvent::Kind::Tone) continue;
+    std::string before = run.transcript.substr(0, sound.transcriptOffset);
+    while (!before.empty() && before.back() == '\n') before.pop_back();
+    const std::size_t lineStart = before.find_last_of("\n\f");
+    const long ticks = std::lround(static_cast<double>(sound.duration.count()) /
+                                   static_cast<double>(common::kTick.count()));
+    run.tones.push_back({sound.hz, ticks,
+                         lineStart == std::string::npos ? before : before.substr(lineStart + 1)});
+  }
+  return run;
+}
+
+// The report of a whole run on the example map matches the stored example run byte for byte.
+TEST(CensaraRun, ExampleRunOnE3M8) {
+  common::MemoryFileSystem fileSystem;
+  fileSystem.addFile("E3M8.WAD", realWad("E3M8.WAD"));
+  const Outcome run = runCensara(fileSystem, lines(readFile(goldenPath("censara-answers.txt"))));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.tones.empty());
+  expectGolden("censara-screen.txt", run.transcript);
+  expectGolden("censara-REPORT.TXT", fileSystem.text("REPORT.TXT"));
+}
+
+// The worked examples of the report layout and of the screen summary, through the program.
+TEST(CensaraRun, WorkedExampleOfTheFirstThingsLump) {
+  using testsupport::thing;
+  std::vector<Bytes> things;
+  auto add = [&](std::uint16_t type, int count) {
+    for (int i = 0; i < count; ++i) things.push_back(thing(type, 7));
+  };
+  add(1, 1), add(2, 1), add(3, 1), add(4, 1), add(11, 8);
+  add(66, 12), add(5, 3), add(68, 7), add(45, 2), add(15, 1);
+  add(2001, 1), add(10, 9), add(18, 4);
+  add(81, 6), add(82, 2), add(32, 1), add(85, 1), add(31, 1), add(35, 1), add(80, 1), add(79, 1);
+  things.push_back(thing(66, 1));   // group 1 only: not selected
+  things.push_back(thing(66, 16));  // multiplayer only: left out
+  common::MemoryFileSystem fileSystem;
+  fileSystem.addFile("MYMAPS.WAD", testsupport::WadBuilder()
+                                       .marker("E1M1")
+                                       .lump("THINGS", testsupport::join(things))
+                                       .bytes());
+  const Outcome run = runCensara(fileSystem, {"REPORT.TXT", "N", "mymaps.wad", "2", "N", "N"});
+  EXPECT_EQ(run.status, 0);
+
+  const std::vector<std::string> report = {
+      "", "", "", "", "",
+      "MYMAPS.WAD",
+      " E1M1",
+      "SKILL:  bringest them oneth",
+      "STARTS",
+      " COOP STARTS: 1:  1   2:  1   3:  1   4:  1   DEATHMATCH STARTS:  8  ",
+      "",
+      "MONSTERS",
+      " GAR FGR GOL NGO GGH NGG UW  UWG SCL WER DIS OPH IL  MAU DSP",
+      " 12  3   7   2   0   0   0   0   0   0   1   0   0   0   0  ",
+      "",
+      "AMMO",
+      " GAU ECB DCL HLS PXR FMC WCR ECA COB LRS FLB MSP CGE ECQ EOB GRS IOB PMS BGH",
+      " 0   1   0   0   0   0   9   4   0   0   0   0   0   0   0   0   0   0   0  ",
+      "",
+      "OTHER",
+      " CRV QFL MYU SIL ENS TCH MAP SSP TOP RIN WOW CAO EGG BOM SPO SSS YKE GKE BKE",
+      " 6   2   1   1   1   0   1   0   0   0   0   0   0   0   0   0   1   0   1  ",
+      "",
+      "HEALTH IN % =  209       ARMOR IN % =  300   ",
+  };
+  std::string expectedReport;
+  for (const std::string& line : report) expectedReport += line + "\r\n";
+  testsupport::expectSameText(expectedReport, fileSystem.text("REPORT.TXT"));
+
+  const std::string expectedScreen =
+      "MYMAPS.WAD contains 714 bytes.\n"  // 67 records, header and two entries
+      "E1M1    \n"
+      "\n\n\n\n"
+      "E1M1   MAP 0   SKILL:  bringest them oneth\n"
+      "\n"
+      "STARTS\n"
+      " COOP STARTS: 1:  1  2:  1  3:  1  4:  1  DEATHMATCH STARTS  8 \n"
+      "\n"
+      "MONSTERS\n"
+      " GAR GRL GOL GLL GGH GGL UW  UWG SCL OPH DIS IL  WER MAU DSP\n"
+      " 12  3   7   2   0   0   0   0   0   0   1   0   0   0   0\n"
+      "\n"
+      "AMMO\n"
+      " GAU ECB DCL PXR HLS FMC WCR ECA COB FLB LRS MSP CGE ECQ EOB IOB GRS PMS BGH\n"
+      " 0   1   0   0   0   0   9   4   0   0   0   0   0   0   0   0   0   0   0\n"
+      "\n"
+      "OTHER\n"
+      " CRV QFL SSH ENS RIN SSP MUR MAP TOR MOV TIB WOW TOM FB  CAO SPO SSS\n"
+      " 6   2   1   1   0   0   1   1   0   0   0   0   0   0   0   0   0\n"
+      "THINGS  \n"
+      "\f";
+  const std::size_t start = run.transcript.find("MYMAPS.WAD contains");
+  ASSERT_NE(start, std::string::npos) << run.transcript;
+  testsupport::expectSameText(expectedScreen, run.transcript.substr(start, expectedScreen.size()));
+}
+
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+std::string endOf(const std::string& text, std::size_t count) {
+  return text.size() <= count ? text : text.substr(text.size() - count);
+}
+
+// Every refused answer: its message line (or none) and its tone, then the same question again.
+struct RefusalCase {
+  const char* what;
+  std::vector<std::string> answers;
+  std::vector<Tone> tones;
+  std::string shown;  // a piece of the transcript the refusal leaves
+};
+
+class CensaraRefusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(CensaraRefusal, ToldAndAskedAgain) {
+  const RefusalCase& c = GetParam();
+  common::MemoryFileSystem fileSystem;
+  fileSystem.addFile("E3M8.WAD", realWad("E3M8.WAD"));
+  const Outcome run = runCensara(fileSystem, c.answers);
+  EXPECT_EQ(run.status, 0) << run.transcript;
+  EXPECT_EQ(run.tones, c.tones) << run.transcript;
+  EXPECT_NE(run.transcript.find(c.shown), std::string::npos) << run.transcript;
+  // A QUIT or a No ends the run at once: nothing follows the answer's own line.
+  EXPECT_EQ(endOf(run.transcript, c.answers.back().size() + 1), c.answers.back() + "\n");
+}
+
+constexpr const char* kReportPrompt = "FILE NAME OF TEXT FILE TO BE GENERATED (.TXT): ? ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CensaraRefusal,
+    testing::Values(
+        RefusalCase{"empty report name",
+                    {"", "QUIT"},
+                    {{100, 10, "OOPS! A FILE NAME THEN ENTER."}},
+                    std::string(kReportPrompt) + "\nOOPS! A FILE NAME THEN ENTER.\n"
+                        "Heretic version of CENSARA\n\n\n\n\n" + kReportPrompt + "QUIT\n"},
+        RefusalCase{"a WAD as the report, shown in the title block again",
+                    {"e1.wad", "quit"},
+                    {{100, 10, "OOPS! TEXT FILE. NOT WAD FILE!!! TRY AGAIN"}},
+                    "OOPS! TEXT FILE. NOT WAD FILE!!! TRY AGAIN\n"
+                    "Heretic version of CENSARA\n\ne1.wad\n\n\n"},
+        RefusalCase{"SYS", {"config.sys", "QUIT"},
+                    {{100, 10, "OOPS! TEXT FILE. NOT SYS FILE!!! TRY AGAIN"}}, "config.sys\n"},
+        RefusalCase{"COM", {"x.com", "QUIT"},
+                    {{100, 10, "OOPS! TEXT FILE. NOT COM FILE!!! TRY AGAIN"}}, "x.com\n"},
+        RefusalCase{"EXE", {"run.exe", "QUIT"},
+                    {{100, 10, "OOPS! TEXT FILE. NOT EXE FILE!!! TRY AGAIN"}}, "run.exe\n"},
+        RefusalCase{"any name ending in BAT, no dot needed", {"combat", "report", "QUIT"},
+                    {{100, 10, "OOPS! TEXT FILE. NOT BAT FILE!!! TRY AGAIN"}},
+                    "DO YOU WISH TO USE A DIRECTORY FILE (Y/N)? QUIT\n"},
+        RefusalCase{"mode question: the tone alone", {"R.TXT", "maybe", "QUIT"},
+                    {{100, 10, "DO YOU WISH TO USE A DIRECTORY FILE (Y/N)? maybe"}},
+                    "(Y/N)? maybe\nDO YOU WISH TO USE A DIRECTORY FILE (Y/N)? QUIT\n"},
+        RefusalCase{"WAD names that do not end in .WAD",
+                    {"R.TXT", "N", "E1.WADX", "C:\\GAMES\\", "", "quit"},
+                    {{100, 20, "A WAD (.WAD) FILE"},
+                     {100, 20, "A WAD (.WAD) FILE"},
+                     {100, 20, "A WAD (.WAD) FILE"}},
+                    "File to be examined (.WAD): ? E1.WADX\nA WAD (.WAD) FILE\n\n"
+                    "File to be examined (.WAD): ? C:\\GAMES\\\n"},
+        RefusalCase{"skill answers outside 1 to 7; a word is read again first",
+                    {"R.TXT", "N", "E3M8.WAD", "0", "8", "", "abc", "7", "QUIT"},
+                    {{100, 20, "THAT IS NOT 1 TO 7"},
+                     {100, 20, "THAT IS NOT 1 TO 7"},
+                     {100, 20, "THAT IS NOT 1 TO 7"}},
+                    "ENTER A NUMBER (1 to 7)? abc\n\nRedo from start\nENTER A NUMBER (1 to 7)? 7\n"},
+        RefusalCase{"multiplayer question: the tone alone", {"R.TXT", "N", "E3M8.WAD", "7", "YE", "Y.", "QUIT"},
+                    {{100, 10, "DO YOU WANT MULTIPLAYER MODE ITEMS INCLUDED (Y/N)? YE"},
+                     {100, 10, "DO YOU WANT MULTIPLAYER MODE ITEMS INCLUDED (Y/N)? Y."}},
+                    "(Y/N)? Y.\nDO YOU WANT MULTIPLAYER MODE ITEMS INCLUDED (Y/N)? QUIT\n"},
+        RefusalCase{"final question: the screen is cleared again",
+                    {"R.TXT", "N", "E3M8.WAD", "2", "n", "maybe", "no"},
+                    {{100, 10, "DO YOU WANT TO PROCESS ANOTHER FILE? (Y/N)? maybe"}},
+                    "\f\n\n\nDO YOU WANT TO PROCESS ANOTHER FILE? (Y/N)? maybe\n"
+                    "\f\n\n\nDO YOU WANT TO PROCESS ANOTHER FILE? (Y/N)? no\n"},
+        RefusalCase{"listing names",
+                    {"R.TXT", "Y", "", "list.bat", "dir.wad", "x.sys", "x.com", "x.exe", "NOLIST.TXT", "quit"},
+                    {{100, 10, "OOPS! A FILE NAME THEN ENTER."},
+                     {100, 10, "OOPS! DIRECTORY FILE. NOT BAT FILE!!! TRY AGAIN"},
+                     {100, 10, "OOPS! DIRECTORY FILE. NOT WAD FILE!!! TRY AGAIN"},
+                     {100, 10, "OOPS! DIRECTORY FILE. NOT SYS FILE!!! TRY AGAIN"},
+                     {100, 10, "OOPS! DIRECTORY FILE. NOT COM FILE!!! TRY AGAIN"},
+                     {100, 10, "OOPS! DIRECTORY FILE. NOT EXE FILE!!! TRY AGAIN"}},
+                    "NAME OF DIR /W > *.* FILE? NOLIST.TXT\nWRONG FILE NAME -- TRY AGAIN\n\n"
+                    "NAME OF DIR /W > *.* FILE? quit\n"},
+        RefusalCase{"a missing WAD leads back to the title with both names",
+                    {"R.TXT", "N", "NOPE.WAD", "7", "N", "", "QUIT"},
+                    {{100, 10, "DO YOU WANT MULTIPLAYER MODE ITEMS INCLUDED (Y/N)? N"}},
+                    "(Y/N)? N\nMISSPELLED OR MISSING FILE\nPRESS <enter> TO REDO FROM THE BEGINNING? \n"
+                    "\fHeretic version of CENSARA\n\nR.TXT\nNOPE.WAD\n\n"}));
+
+TEST(CensaraRun, AMissingWadLeavesAnEmptyFileAndNoReport) {
+  common::MemoryFileSystem fileSystem;
+  const Outcome run = runCensara(fileSystem, {"R.TXT", "N", "NOPE.WAD", "7", "N", "", "QUIT"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(fileSystem.exists("NOPE.WAD"));
+  EXPECT_TRUE(fileSystem.contents("NOPE.WAD").empty());
+  EXPECT_FALSE(fileSystem.exists("R.TXT"));
+}
+
+// SAME reuses the names of the previous pass; a restart asks every choice again and the
+// report grows behind what it held before.
+TEST(CensaraRun, SameAndRestarts) {
+  common::MemoryFileSystem fileSystem;
+  fileSystem.addFile("E3M8.WAD", realWad("E3M8.WAD"));
+  fileSystem.addFile("REPORT.TXT", std::string_view("OLD REPORT\r\n"));
+  const Outcome run = runCensara(fileSystem, {"REPORT.TXT", "N", "E3M8.WAD", "2", "N", "Y",
+                                              "same", "N", "same", "3", "Y", "yes", "quit"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.tones.empty());
+  // The title block of a restart shows the names of the pass before.
+  EXPECT_EQ(occurrences(run.transcript,
+                        "\fHeretic version of CENSARA\n\nREPORT.TXT\nE3M8.WAD\n\n" +
+                            std::string(kReportPrompt)),
+            2u);
+  EXPECT_EQ(occurrences(run.transcript, "Skill level(s) to examine\n"), 2u);
+  EXPECT_EQ(occurrences(run.transcript, "DO YOU WANT MULTIPLAYER MODE ITEMS INCLUDED (Y/N)?"), 2u);
+  EXPECT_EQ(occurrences(run.transcript, "MULTIPLAYER ITEMS BEING PROCESSED\n"), 1u);
+  EXPECT_EQ(endOf(run.transcript, 7), "? quit\n");
+
+  const std::string report = fileSystem.text("REPORT.TXT");
+  EXPECT_TRUE(report.starts_with("OLD REPORT\r\n\r\n\r\n\r\n\r\n\r\nE3M8.WAD\r\n E3M8\r\nSKILL:  b"));
+  // Each WAD starts with the first-map lead-in again.
+  EXPECT_NE(report.find("BYTES\r\n\r\n\r\n\r\n\r\n\r\n* E3M8.WAD\r\n E3M8\r\nSKILL: thou art"),
+            std::string::npos);
+  EXPECT_EQ(occurrences(report, "REJECT HAS   13     BYTES\r\n"), 2u);
+  expectGolden("same-REPORT.TXT", report);
+}
+
+// The report of a run whose report name changed at a restart, with a WAD whose first
+// reported lump is a LINEDEFS lump, starts at the end of the new file.
+TEST(CensaraRun, EveryOutputStartsAtTheEndOfTheReport) {
+  using testsupport::linedef;
+  using testsupport::sector;
+  common::MemoryFileSystem fileSystem;
+  fileSystem.addFile("E3M8.WAD", realWad("E3M8.WAD"));
+  fileSystem.addFile("LINES.WAD",
+                     testsupport::WadBuilder()
+                         .marker("MAP01")
+                         .lump("LINEDEFS", testsupport::join({linedef(11), linedef(256 + 52),
+                                                              linedef(141), linedef(97)}))
+                         .lump("SECTORS", testsupport::join({sector(9), sector(40), sector(16)}))
+                         .bytes());
+  fileSystem.addFile("B.TXT", std::string_view("B"));
+  const Outcome run = runCensara(fileSystem, {"A.TXT", "N", "E3M8.WAD", "7", "N", "Y", "B.TXT",
+                                              "N", "LINES.WAD", "1", "N", "N"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(fileSystem.text("B.TXT"),
+            "BEXITS :  2       SECRET EXITS :  0       CRUSHERS :  1       TELEPORTERS :  1  \r\n"
+            "MOVERS :  1           LEVEL SECRETS :  1        DAMAGE AREAS :  1  \r\n");
+  EXPECT_NE(run.transcript.find("LINES.WAD contains "), std::string::npos);
+  // Nothing of the second WAD went to the first report.
+  EXPECT_EQ(occurrences(fileSystem.text("A.TXT"), "TELEPORTERS"), 1u);
+}
+
+// Directory entries as they stand: names shown after their handlers with NUL bytes as blank
+// cells, a name that begins with NUL not shown, entries past the end of the file not shown.
+TEST(CensaraRun, EntriesOfAnOddWad) {
+  using testsupport::thing;
+  common::MemoryFileSystem fileSystem;
+  fileSystem.addFile("ODD.WAD", testsupport::WadBuilder()
+                                    .identification("JUNK")
+                                    .lump("THINGS2", thing(66, 0))
+                                    .lump(std::string_view("\0HIDDEN", 7), thing(66, 0))
+                                    .marker("AB")
+                                    .lump("REJECT", Bytes(7, 0))
+                                    .lumpCount(6)
+                                    .bytes());
+  const Outcome run = runCensara(fileSystem, {"R.TXT", "N", "ODD.WAD", "7", "N", "N"});
+  EXPECT_EQ(run.status, 0);
+  // THINGS2 is a THINGS lump; before any marker its map heading is empty.
+  const std::string report = fileSystem.text("R.TXT");
+  EXPECT_TRUE(report.starts_with("\r\n\r\n\r\n\r\n\r\nODD.WAD\r\n\r\nSKILL:  t"));
+  EXPECT_EQ(occurrences(report, "\r\n 1   0   0 "), 3u);  // one GAR in every group
+  EXPECT_EQ(endOf(report, 27), "REJECT HAS   7      BYTES\r\n");
+  EXPECT_NE(run.transcript.find("E0M0   MAP 0   SKILL:  thou needeth"), std::string::npos);
+  const std::string shown = run.transcript.substr(run.transcript.rfind(" 0   0   0\n"));
+  EXPECT_EQ(shown, " 0   0   0\nTHINGS2 \nAB      \nREJECT  \n\f\n\n\n"
+                   "DO YOU WANT TO PROCESS ANOTHER FILE? (Y/N)? N\n");
+}
+
+TEST(CensaraRun, AReportInAMissingFolderEndsInTheFailureReport) {
+  common::MemoryFileSystem fileSystem;
+  fileSystem.addFile("E3M8.WAD", realWad("E3M8.WAD"));
+  const Outcome run =
+      runCensara(fileSystem, {"NOFOLDER\\REPORT.TXT", "N", "E3M8.WAD", "7", "N", "N"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.transcript.ends_with(
+      "E3M8.WAD contains 5867 bytes.\nE3M8    \n\n"
+      "Path not found in module CENSARA  at address 0A01:0002\n\n"
+      "Hit any key to return to system\n"))
+      << run.transcript;
+  EXPECT_FALSE(fileSystem.exists("NOFOLDER"));
+}
+
+TEST(CensaraRun, SameBeforeAnyReportNameIsAnEmptyName) {
+  common::MemoryFileSystem fileSystem;
+  fileSystem.addFile("E3M8.WAD", realWad("E3M8.WAD"));
+  const Outcome run = runCensara(fileSystem, {"SAME", "N", "E3M8.WAD", "1", "N", "N"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.transcript.find("\nBad file name or number in module CENSARA  at address "),
+            std::string::npos)
+      << run.transcript;
+}
+
+// The report is never written into the WAD that is being read, whatever name leads to it.
+TEST(CensaraRun, AReportThatIsTheWadIsRefused) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("censara_link_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::copy_file(fs::path(CENSUS_WADS_DIR) / "E3M8.WAD", folder / "E3M8.WAD");
+  fs::create_symlink("E3M8.WAD", folder / "REPORT.TXT");
+  const std::string before = readFile((folder / "E3M8.WAD").string());
+
+  std::unique_ptr<common::FileSystem> disk = common::makeDiskFileSystem();
+  common::FakeDevice device = common::FakeDevice::withLines(
+      {(folder / "REPORT.TXT").string(), "N", (folder / "E3M8.WAD").string(), "7", "N", "N"});
+  const int status = common::runOnDevice(report::kCensara, device, *disk, report::runCensara);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(device.transcript().find("\nPath/File access error in module CENSARA  at address 0A01:0002\n"),
+            std::string::npos)
+      << device.transcript();
+  EXPECT_EQ(readFile((folder / "E3M8.WAD").string()), before);
+  fs::remove_all(folder);
+}
+
+// Real maps with several skill and multiplayer choices, each against its stored run.
+struct RealMapCase {
+  const char* wad;
+  const char* skill;
+  const char* multiplayer;
+  const char* golden;
+};
+
+class CensaraRealMap : public testing::TestWithParam<RealMapCase> {};
+
+TEST_P(CensaraRealMap, MatchesTheStoredRun) {
+  const RealMapCase& c = GetParam();
+  common::MemoryFileSystem fileSystem;
+  fileSystem.addFile(c.wad, realWad(c.wad));
+  const Outcome run = runCensara(fileSystem, {"REPORT.TXT", "N", c.wad, c.skill, c.multiplayer, "N"});
+  EXPECT_EQ(run.status, 0);
+  expectGolden(std::string(c.golden) + "-screen.txt", run.transcript);
+  expectGolden(std::string(c.golden) + "-REPORT.TXT", fileSystem.text("REPORT.TXT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, CensaraRealMap,
+                         testing::Values(RealMapCase{"E1M1.WAD", "1", "N", "e1m1-skill1"},
+                                         RealMapCase{"E4M2.WAD", "6", "Y", "e4m2-skill6-multi"},
+                                         RealMapCase{"DM3.WAD", "5", "N", "dm3-skill5"},
+                                         RealMapCase{"E1M9.WAD", "7", "YES", "e1m9-skill7-multi"},
+                                         RealMapCase{"PH.WAD", "4", "no", "ph-skill4"}));
+
+}  // namespace
