@@ -1,0 +1,106 @@
+// The PC glyph of every byte, checked against the code page 437 chart written out row by
+// row as UTF-8 text, and the width each glyph takes on a terminal.
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdint>
+#include <cwchar>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/cp437.h"
+
+namespace {
+
+// The chart: sixteen glyphs per row, starting at the byte in the first column.
+struct ChartRow {
+  int first;
+  std::string_view glyphs;
+};
+constexpr ChartRow kChart[] = {
+    {0x00, " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼"},  // NUL shows as a blank
+    {0x10, "►◄↕‼¶§▬↨↑↓→←∟↔▲▼"},
+    {0x20, " !\"#$%&'()*+,-./"},
+    {0x30, "0123456789:;<=>?"},
+    {0x40, "@ABCDEFGHIJKLMNO"},
+    {0x50, "PQRSTUVWXYZ[\\]^_"},
+    {0x60, "`abcdefghijklmno"},
+    {0x70, "pqrstuvwxyz{|}~⌂"},
+    {0x80, "ÇüéâäàåçêëèïîìÄÅ"},
+    {0x90, "ÉæÆôöòûùÿÖÜ¢£¥₧ƒ"},
+    {0xA0, "áíóúñÑªº¿⌐¬½¼¡«»"},
+    {0xB0, "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"},
+    {0xC0, "└┴┬├─┼╞╟╚╔╩╦╠═╬╧"},
+    {0xD0, "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"},
+    {0xE0, "αßΓπΣσµτΦΘΩδ∞φε∩"},
+    {0xF0, "≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\xC2\xA0"},  // FF is the no-break space
+};
+
+// Splits UTF-8 text into the bytes of each character, with its code point.
+struct Character {
+  std::string bytes;
+  char32_t code = 0;
+};
+std::vector<Character> characters(std::string_view text) {
+  std::vector<Character> out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    Character c;
+    c.bytes = std::string(text.substr(i, length));
+    c.code = length == 1 ? lead : lead & (0xFF >> (length + 1));
+    for (std::size_t k = 1; k < length; ++k) {
+      c.code = (c.code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    out.push_back(c);
+    i += length;
+  }
+  return out;
+}
+
+TEST(Cp437, EveryByteShowsItsChartGlyph) {
+  int checked = 0;
+  for (const ChartRow& row : kChart) {
+    const std::vector<Character> glyphs = characters(row.glyphs);
+    ASSERT_EQ(glyphs.size(), 16u) << "chart row " << std::hex << row.first;
+    for (int low = 0; low < 16; ++low) {
+      const auto byte = static_cast<std::uint8_t>(row.first + low);
+      const Character& want = glyphs[static_cast<std::size_t>(low)];
+      EXPECT_EQ(static_cast<std::uint32_t>(common::cp437Glyph(byte)),
+                static_cast<std::uint32_t>(want.code))
+          << "byte 0x" << std::hex << int{byte};
+      EXPECT_EQ(common::cp437Utf8(byte), want.bytes) << "byte 0x" << std::hex << int{byte};
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 256);
+}
+
+TEST(Cp437, NoGlyphIsATerminalControl) {
+  // A lump name full of control codes must never steer the terminal.
+  for (int b = 0; b < 256; ++b) {
+    const std::string_view text = common::cp437Utf8(static_cast<std::uint8_t>(b));
+    ASSERT_FALSE(text.empty()) << b;
+    for (const char c : text) {
+      const auto u = static_cast<unsigned char>(c);
+      EXPECT_FALSE(u < 0x20 || u == 0x7F) << "byte 0x" << std::hex << b;
+    }
+    // Nor a C1 control in its two-byte UTF-8 form (U+0080 to U+009F).
+    const char32_t code = common::cp437Glyph(static_cast<std::uint8_t>(b));
+    EXPECT_FALSE(code >= 0x80 && code <= 0x9F) << "byte 0x" << std::hex << b;
+  }
+}
+
+TEST(Cp437, EveryGlyphTakesOneColumn) {
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  for (int b = 0; b < 256; ++b) {
+    const auto code = static_cast<wchar_t>(common::cp437Glyph(static_cast<std::uint8_t>(b)));
+    EXPECT_EQ(::wcwidth(code), 1) << "byte 0x" << std::hex << b;
+  }
+  std::setlocale(LC_CTYPE, "C");
+}
+
+}  // namespace
