@@ -442,4 +442,80 @@ INSTANTIATE_TEST_SUITE_P(Maps, CensaraRealMap,
                                          RealMapCase{"E1M9.WAD", "7", "YES", "e1m9-skill7-multi"},
                                          RealMapCase{"PH.WAD", "4", "no", "ph-skill4"}));
 
+// Batch mode with a saved DOS wide listing: the heading's path, names between blanks, tabs
+// and CR LF, a bracketed name, a lower-case name, and listed WADs that are missing.
+TEST(CensaraBatch, ADosListing) {
+  common::MemoryFileSystem fileSystem;
+  fileSystem.addFile("C:/WADS/E3M8.WAD", realWad("E3M8.WAD"));
+  fileSystem.addFile("C:/WADS/DM3.WAD", realWad("DM3.WAD"));
+  fileSystem.addFile("C:/WADS/e1m1.wad", realWad("E1M1.WAD"));
+  fileSystem.addFile("DIR.TXT", std::string_view(
+                                    "\r\n"
+                                    " Volume in drive C is HERETIC\r\n"
+                                    " Volume Serial Number is 1A2B-3C4D\r\n"
+                                    " Directory of C:\\WADS\r\n"
+                                    "\r\n"
+                                    "[.]            [..]           [OLD.WAD]      E3M8.WAD\tREADME.TXT\r\n"
+                                    "e1m1.wad       MISSING.WAD    DM3.WAD\r\n"
+                                    "        7 file(s)      27428 bytes\r\n"));
+  const Outcome run = runCensara(fileSystem, {"REPORT.TXT", "Y", "DIR.TXT", "4", "Y", "N"});
+  EXPECT_EQ(run.status, 0);
+  // The bracketed name is tried with its opening bracket; both missing names are skipped.
+  const std::vector<Tone> tones = {
+      {200, 10, "DO YOU WANT MULTIPLAYER MODE ITEMS INCLUDED (Y/N)? Y"},
+      {200, 10, "C:\\WADS\\MISSING.WAD"},
+  };
+  EXPECT_EQ(run.tones, tones);
+  EXPECT_EQ(occurrences(run.transcript, "Skill level(s) to examine\n"), 1u);
+  EXPECT_EQ(occurrences(run.transcript, "MISSING FILE\n**LOADING NEXT FILE**\n"), 2u);
+  EXPECT_NE(run.transcript.find("(Y/N)? Y\nMISSING FILE\n**LOADING NEXT FILE**\n"
+                                "C:\\WADS\\E3M8.WAD\nE3M8.WAD contains 5867 bytes.\n"),
+            std::string::npos);
+  EXPECT_EQ(run.transcript.find("e1m1.wad contains"), std::string::npos);
+  EXPECT_TRUE(fileSystem.contents("C:/WADS/[OLD.WAD").empty());
+  EXPECT_TRUE(fileSystem.contents("C:/WADS/MISSING.WAD").empty());
+  // The listing ends at the final question, with no WAD name left over.
+  EXPECT_TRUE(run.transcript.ends_with("\f\n\n\nDO YOU WANT TO PROCESS ANOTHER FILE? (Y/N)? N\n"));
+
+  const std::string report = fileSystem.text("REPORT.TXT");
+  EXPECT_EQ(occurrences(report, "\r\n* E3M8.WAD\r\n"), 2u);  // groups 1 and 2
+  EXPECT_EQ(occurrences(report, "\r\n* DM3.WAD\r\n"), 2u);
+  expectGolden("batch-screen.txt", run.transcript);
+  expectGolden("batch-REPORT.TXT", report);
+}
+
+TEST(CensaraBatch, AListingWithoutWadsLeadsToTheFinalQuestion) {
+  common::MemoryFileSystem fileSystem;
+  fileSystem.addFile("DIR.TXT", std::string_view("README.TXT E1.WAD"));  // nothing behind E1.WAD
+  const Outcome run = runCensara(fileSystem, {"R.TXT", "yes", "dir.txt", "Y", "SAME", "N", "QUIT"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.transcript.find("Skill level(s)"), std::string::npos);
+  EXPECT_NE(run.transcript.find("NAME OF DIR /W > *.* FILE? dir.txt\n\f\n\n\nDO YOU WANT TO PROCESS"),
+            std::string::npos);
+  // After the batch, single mode asks its choices again.
+  EXPECT_FALSE(fileSystem.exists("R.TXT"));
+  EXPECT_TRUE(run.transcript.ends_with("File to be examined (.WAD): ? QUIT\n"));
+}
+
+TEST(CensaraBatch, TheFirstListedWadMissingStillTakesTheChoices) {
+  common::MemoryFileSystem fileSystem;
+  fileSystem.addFile("E3M8.WAD", realWad("E3M8.WAD"));
+  fileSystem.addFile("DIR.TXT", std::string_view("GONE.WAD\r\nE3M8.WAD\r\n"));
+  const Outcome run = runCensara(fileSystem, {"R.TXT", "Y", "DIR.TXT", "2", "N", "N"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.transcript.find("**LOADING NEXT FILE**\nE3M8.WAD\nE3M8.WAD contains 5867 bytes.\n"),
+            std::string::npos)
+      << run.transcript;
+  EXPECT_EQ(occurrences(fileSystem.text("R.TXT"), "SKILL:  bringest them oneth"), 1u);
+}
+
+TEST(CensaraBatch, AListingInAMissingFolderEndsInTheFailureReport) {
+  common::MemoryFileSystem fileSystem;
+  const Outcome run = runCensara(fileSystem, {"R.TXT", "Y", "NOWHERE\\DIR.TXT", "N"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.transcript.find("\nPath not found in module CENSARA  at address 0A01:0004\n"),
+            std::string::npos)
+      << run.transcript;
+}
+
 }  // namespace
