@@ -59,8 +59,14 @@ LineCooker::Result LineCooker::nextLine() {
     if (byte == '\r') {
       pendingReturn = true;
     } else if (byte == '\t') {
+      // As the line editor takes a Tab: whole, or refused when its blanks do not all fit.
       const std::size_t blanks = 8 - result.text.size() % 8;
-      for (std::size_t i = 0; i < blanks; ++i) add(' ');
+      if (result.text.size() + blanks <= kMaxLength) {
+        result.text.append(blanks, ' ');
+      } else if (!overflowTold) {
+        beep();
+        overflowTold = true;
+      }
     } else if (byte < 32 || byte == 127) {
       beep();
     } else {

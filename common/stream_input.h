@@ -18,8 +18,9 @@ class ByteSource {
 };
 
 // Turns the next line into an answer: LF ends it, a CR just before the LF is dropped, a
-// Tab becomes blanks up to the next multiple of 8, any other control byte (0 to 31, 127) is
-// dropped with a beep, and beyond 255 bytes the rest of the line is dropped with one beep.
+// Tab becomes blanks up to the next multiple of 8 (when they all fit), any other control
+// byte (0 to 31, 127) is dropped with a beep, and what does not fit in 255 bytes is dropped
+// with one beep for the line.
 // A last line without an LF is still an answer.
 class LineCooker {
  public:
