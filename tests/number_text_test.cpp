@@ -264,6 +264,29 @@ TEST(NumberScan, TellsWhetherANumberStoodThereAndWhereItEnded) {
   }
 }
 
+// Texts made of the characters that matter to the reader, in every kind of mix: whatever
+// stands behind the number does not change it, and the number never reaches past the text.
+TEST(NumberScan, WhatFollowsTheNumberIsIgnored) {
+  static const char kChars[] = "0123456789..+-eEdD&hHoOfF %#!,x\t";  // and its closing NUL
+  const std::string alphabet(kChars, sizeof kChars);
+  std::uint32_t state = 12345;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int length = static_cast<int>(state % 12);
+    for (int i = 0; i < length; ++i) {
+      state = state * 1103515245u + 12345u;
+      text += alphabet[(state >> 16) % alphabet.size()];
+    }
+    state = state * 1103515245u + 12345u;
+    const common::NumberScan scan = common::scanNumber(text);
+    ASSERT_LE(scan.end, text.size()) << text;
+    ASSERT_EQ(scan.found, scan.end > 0) << text;
+    const double cut = textToNumber(text.substr(0, scan.end));
+    ASSERT_FALSE(std::isnan(scan.value)) << text;
+    ASSERT_EQ(cut, scan.value) << "text \"" << text << "\"";
+  }
+}
+
 struct FieldCase {
   std::size_t width;
   std::string text;
