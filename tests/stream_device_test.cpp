@@ -1,0 +1,246 @@
+// The stream front end over real descriptors: how a line of input becomes an answer, the
+// output bytes, the flush before each read, "Hit any key", SIGINT and a closed output pipe.
+// The test front end's scripted lines go through the same rules; its beeps are checked here.
+
+#include "common/stream_device.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/console.h"
+#include "common/failure.h"
+#include "common/fake_device.h"
+#include "tests/support/golden.h"
+
+namespace {
+
+using common::ConsoleDevice;
+using common::LineInput;
+
+// A file that holds the input bytes, read from the start.
+int inputFile(const std::string& bytes) {
+  FILE* file = std::tmpfile();
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fflush(file);
+  const int fd = dup(fileno(file));
+  std::fclose(file);
+  lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+int outputFile() {
+  FILE* file = std::tmpfile();
+  const int fd = dup(fileno(file));
+  std::fclose(file);
+  return fd;
+}
+
+std::string contents(int fd) {
+  std::string bytes;
+  char block[4096];
+  for (off_t at = 0;;) {
+    const ssize_t n = pread(fd, block, sizeof block, at);
+    if (n <= 0) break;
+    bytes.append(block, static_cast<std::size_t>(n));
+    at += n;
+  }
+  return bytes;
+}
+
+// Every answer until the input ends.
+std::vector<std::string> allLines(ConsoleDevice& device) {
+  std::vector<std::string> lines;
+  for (int guard = 0; guard < 100; ++guard) {
+    LineInput line = device.readLine();
+    if (line.status == LineInput::Status::EndOfInput) return lines;
+    EXPECT_EQ(LineInput::Status::Line, line.status);
+    lines.push_back(line.text);
+  }
+  ADD_FAILURE() << "the input never ended";
+  return lines;
+}
+
+struct LineCase {
+  const char* name;
+  std::string input;
+  std::vector<std::string> answers;
+  int beeps;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string k250(250, 'x');
+
+const LineCase kLineCases[] = {
+    {"LineFeedEnds", "abc\ndef\n", {"abc", "def"}, 0},
+    {"CarriageReturnBeforeLineFeedDropped", "abc\r\ndef\r\n", {"abc", "def"}, 0},
+    {"LoneCarriageReturnIsAControlByte", "a\rb\n", {"ab"}, 1},
+    {"OnlyTheLastOfTwoCarriageReturnsIsSilent", "ab\r\r\n", {"ab"}, 1},
+    {"CarriageReturnAtEndOfInput", "ab\r", {"ab"}, 1},
+    {"TabToColumnNine", "a\tb\n", {"a       b"}, 0},
+    {"TabAtStart", "\t\n", {"        "}, 0},
+    {"TabAtMultipleOfEightAddsEight", "12345678\tX\n", {"12345678        X"}, 0},
+    {"ControlBytesDroppedWithBeeps", std::string("a\x01" "b\x1b[Dc\x7f\0\n", 10), {"ab[Dc"}, 4},
+    {"BytesAbove127Kept", "caf\xc3\xa9\n", {"caf\xc3\xa9"}, 0},
+    {"EmptyLines", "\n\n", {"", ""}, 0},
+    {"LastLineWithoutLineFeed", "one\nlast", {"one", "last"}, 0},
+    {"NoInput", "", {}, 0},
+    {"LongLineCutAt255WithOneBeep", std::string(300, 'x') + "\ny\n", {std::string(255, 'x'), "y"},
+     1},
+    {"Exactly255Fit", std::string(255, 'x') + "\n", {std::string(255, 'x')}, 0},
+    // 250 + a Tab's 6 blanks would be 256: the Tab is refused whole, later bytes still fit.
+    {"TabThatDoesNotFitIsRefused", k250 + "\tab\n", {k250 + "ab"}, 1},
+};
+
+class StreamLines : public testing::TestWithParam<LineCase> {};
+
+TEST_P(StreamLines, StreamDeviceAnswersAndEcho) {
+  const LineCase& c = GetParam();
+  const int in = inputFile(c.input);
+  const int out = outputFile();
+  {
+    std::unique_ptr<ConsoleDevice> device = common::makeStreamDevice(in, out);
+    EXPECT_EQ(c.answers, allLines(*device));
+  }
+  // Each answer is echoed as typed (the caller writes the line end); 255 bytes wrap once.
+  common::FakeDevice expected = common::FakeDevice::withLines({});
+  for (const std::string& answer : c.answers) {
+    for (char b : answer) expected.screen().writeCell(static_cast<std::uint8_t>(b));
+  }
+  EXPECT_EQ(expected.transcript(), contents(out));
+  close(in);
+  close(out);
+}
+
+TEST_P(StreamLines, FakeLinesAreTakenTheSameWayWithBeeps) {
+  const LineCase& c = GetParam();
+  // The fake's script is a list of lines, each ended by an LF; split the input likewise.
+  std::vector<std::string> script;
+  std::string pending;
+  for (char b : c.input) {
+    if (b == '\n') {
+      script.push_back(pending);
+      pending.clear();
+    } else {
+      pending += b;
+    }
+  }
+  if (!pending.empty()) script.push_back(pending);
+  common::FakeDevice device = common::FakeDevice::withLines(script);
+  EXPECT_EQ(c.answers, allLines(device));
+  int beeps = 0;
+  for (const common::SoundEvent& sound : device.sounds()) {
+    if (sound.kind == common::SoundEvent::Kind::Beep) ++beeps;
+  }
+  // A last line without its LF gets one from the script, which can only end a dangling CR.
+  EXPECT_EQ(c.beeps - (c.input.ends_with("\r") ? 1 : 0), beeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stream, StreamLines, testing::ValuesIn(kLineCases),
+                         [](const testing::TestParamInfo<LineCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+TEST(StreamOutput, TranscriptBytesAndFlushBeforeEachRead) {
+  const int in = inputFile("ans\n");
+  const int out = outputFile();
+  {
+    std::unique_ptr<ConsoleDevice> device = common::makeStreamDevice(in, out);
+    common::Console console(*device);
+    console.clearScreen();
+    console.printText("Title", common::LineEnd::Yes);
+    EXPECT_EQ("", contents(out));  // buffered until a read or the end
+    EXPECT_EQ("ans", console.askText("Q"));
+    EXPECT_EQ("\fTitle\nQ? ", contents(out));
+    console.printText(std::string("\x82\0\x01", 3), common::LineEnd::Yes);
+    console.printText(std::string(90, '=') + "\a\x1b[2J", common::LineEnd::Yes);
+    console.tone(100, 10);  // makes no sound and adds nothing
+  }
+  // NUL as a blank, the code 1 glyph, no escape sequence: ESC is shown as its glyph.
+  const std::string expected = "\fTitle\nQ? ans\n\xC3\xA9 \xE2\x98\xBA\n" + std::string(80, '=') +
+                               "\n" + std::string(10, '=') + "\xE2\x86\x90[2J\n";
+  testsupport::expectSameText(expected, contents(out));
+  close(in);
+  close(out);
+}
+
+TEST(StreamOutput, HitAnyKeyReadsOneByte) {
+  const int in = inputFile("xy\n");
+  const int out = outputFile();
+  std::unique_ptr<ConsoleDevice> device = common::makeStreamDevice(in, out);
+  EXPECT_TRUE(device->waitForKey());
+  LineInput line = device->readLine();
+  EXPECT_EQ("y", line.text);
+  EXPECT_FALSE(device->waitForKey());  // the input has ended: the program goes on
+  EXPECT_EQ(LineInput::Status::EndOfInput, device->readLine().status);
+  device.reset();
+  close(in);
+  close(out);
+}
+
+TEST(StreamOutput, ClosedOutputPipeDropsOutputAndTheRunGoesOn) {
+  common::installStreamSignals();
+  int pipeEnds[2];
+  ASSERT_EQ(0, pipe(pipeEnds));
+  close(pipeEnds[0]);
+  const int in = inputFile("still here\n");
+  {
+    std::unique_ptr<ConsoleDevice> device = common::makeStreamDevice(in, pipeEnds[1]);
+    common::Console console(*device);
+    for (int i = 0; i < 2000; ++i) console.printText(std::string(79, 'o'), common::LineEnd::Yes);
+    EXPECT_EQ("still here", console.askText("Q"));
+  }
+  close(in);
+  close(pipeEnds[1]);
+}
+
+TEST(StreamBreak, SigintIsReportedAndEndsTheNextRead) {
+  common::installStreamSignals();
+  const int in = inputFile("k\n");
+  const int out = outputFile();
+  std::unique_ptr<ConsoleDevice> device = common::makeStreamDevice(in, out);
+  EXPECT_FALSE(device->breakRequested());
+  raise(SIGINT);
+  EXPECT_TRUE(device->breakRequested());
+  EXPECT_EQ(LineInput::Status::Break, device->readLine().status);
+  // The wait of "Hit any key" after a break takes a fresh key.
+  EXPECT_TRUE(device->waitForKey());
+  EXPECT_FALSE(device->breakRequested());
+  device.reset();
+  close(in);
+  close(out);
+}
+
+TEST(StreamBreak, SigintCutsABlockedReadShortBehindTheTypedText) {
+  common::installStreamSignals();
+  int pipeEnds[2];
+  ASSERT_EQ(0, pipe(pipeEnds));
+  ASSERT_EQ(3, write(pipeEnds[1], "par", 3));  // typed, but no LF yet
+  const int out = outputFile();
+  std::unique_ptr<ConsoleDevice> device = common::makeStreamDevice(pipeEnds[0], out);
+  common::Console console(*device);
+  const pthread_t reader = pthread_self();
+  std::thread interrupter([reader] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pthread_kill(reader, SIGINT);
+  });
+  EXPECT_THROW(console.askText("Q"), common::BreakRequested);
+  interrupter.join();
+  EXPECT_EQ("Q? par", device->screen().rowText(1).substr(0, 6));
+  EXPECT_EQ(7, device->screen().column());
+  device.reset();
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
+  close(out);
+}
+
+}  // namespace
