@@ -42,7 +42,7 @@ std::optional<ListedName> ListingScanner::feed(std::uint8_t byte) {
     inHeading_ = false;
   }
   // A name is recognised only when the byte behind it is read; that byte is passed over.
-  if (common::rightPart(token_, 4) == ".WAD") {
+  if (token_.ends_with(".WAD")) {
     ListedName listed{pathPrefix_ + token_, token_};
     token_.clear();
     return listed;

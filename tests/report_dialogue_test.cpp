@@ -383,6 +383,17 @@ TEST(CensaraRun, AReportInAMissingFolderEndsInTheFailureReport) {
   EXPECT_FALSE(fileSystem.exists("NOFOLDER"));
 }
 
+TEST(CensaraRun, AFullDiskEndsInTheFailureReport) {
+  common::MemoryFileSystem fileSystem;
+  fileSystem.addFile("E3M8.WAD", realWad("E3M8.WAD"));
+  fileSystem.limitWrites(100);
+  const Outcome run = runCensara(fileSystem, {"R.TXT", "N", "E3M8.WAD", "7", "N", "N"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.transcript.find("E3M8    \n\n\n\nDisk full in module CENSARA  at address 0A04:0002\n"),
+            std::string::npos)
+      << run.transcript;
+}
+
 TEST(CensaraRun, SameBeforeAnyReportNameIsAnEmptyName) {
   common::MemoryFileSystem fileSystem;
   fileSystem.addFile("E3M8.WAD", realWad("E3M8.WAD"));
