@@ -419,7 +419,7 @@ class TestClock final : public common::Clock {
 // What the front end did to the port, in order.
 struct PortLog {
   std::deque<TerminalPort::Input> script;
-  std::vector<std::string> events;  // "read 30", "write", "discard", "release"
+  std::vector<std::string> events;  // "read", "write", "discard", "release"
   std::vector<int> waits;
   std::string output;               // everything written, release bytes included
   std::vector<std::string> frames;  // each write

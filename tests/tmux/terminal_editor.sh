@@ -1,0 +1,158 @@
+#!/bin/bash
+# terminal_editor.sh BUILD_DIR: drives the terminal front end through a real terminal (a
+# private tmux server at 80x25) with the probe program: the glyphs, every editor key, a
+# typed UTF-8 character, Ctrl+C, the failure report, a terminal too small, the bell and the
+# fatal signals; after each way out the stty settings must be as before and the last screen
+# still visible. Exit 77 (skipped) without tmux.
+set -u
+BUILD=${1:?usage: terminal_editor.sh BUILD_DIR}
+PROBE="$(cd "$BUILD" && pwd)/tests/terminal_probe"
+command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
+[ -x "$PROBE" ] || { echo "no probe program at $PROBE"; exit 1; }
+
+WORK=$(mktemp -d)
+SOCK=census_terminal_$$
+printf 'set -g status off\n' > "$WORK/conf"
+T="tmux -L $SOCK -f $WORK/conf"
+export LANG=C.UTF-8
+pass=0; fail=0
+cleanup() {
+  local sock; sock=$($T display -p '#{socket_path}' 2>/dev/null)
+  $T kill-server 2>/dev/null; [ -n "$sock" ] && rm -f "$sock"
+  rm -rf "${WORK:?}"
+}
+trap cleanup EXIT
+ok()  { pass=$((pass+1)); }
+bad() { echo "FAIL: $*"; fail=$((fail+1)); }
+
+S=editor   # the session the helpers work on
+# wait_for REGEX [MS]: poll the pane (with its history) until REGEX matches.
+wait_for() {
+  local re=$1 t=${2:-3000} w=0
+  while (( w < t )); do
+    $T capture-pane -p -S - -t "$S" 2>/dev/null | grep -qE -- "$re" && return 0
+    sleep 0.02; w=$((w+20))
+  done
+  return 1
+}
+check() { wait_for "$2" && ok || { bad "$S: $1 (/$2/)"; $T capture-pane -p -t "$S" | sed 's/^/    | /'; }; }
+# the visible screen only, no history
+check_visible() {
+  $T capture-pane -p -t "$S" | grep -qE -- "$2" && ok || { bad "$S: $1 not visible (/$2/)"; $T capture-pane -p -t "$S" | sed 's/^/    | /'; }
+}
+cursor_is() {
+  local want="$2,$3" got w=0
+  while (( w < 3000 )); do
+    got=$($T display -p -t "$S" '#{cursor_x},#{cursor_y}'); [ "$got" = "$want" ] && { ok; return; }
+    sleep 0.02; w=$((w+20))
+  done
+  bad "$S: $1: cursor $got, want $want"
+}
+key() { $T send-keys -t "$S" "$@"; }
+# start NAME COLUMNS ROWS: the probe in a new session, with stty before and after and the
+# exit status recorded in files; the pane stays open afterwards.
+start() {
+  S=$1
+  $T new-session -d -s "$S" -x "$2" -y "$3" -e TERM=xterm-256color \
+    "stty -g > $WORK/$S.stty0; $PROBE; echo \$? > $WORK/$S.status; stty -g > $WORK/$S.stty1; exec sleep 600"
+}
+# finished STATUS: the exit status, termios as before, no alternate screen or keypad mode
+finished() {
+  local i
+  for i in $(seq 250); do [ -s "$WORK/$S.status" ] && [ -s "$WORK/$S.stty1" ] && break; sleep 0.02; done
+  [ "$(cat "$WORK/$S.status" 2>/dev/null)" = "$1" ] && ok || bad "$S: exit status $(cat "$WORK/$S.status" 2>/dev/null), want $1"
+  cmp -s "$WORK/$S.stty0" "$WORK/$S.stty1" && ok || bad "$S: stty settings not restored"
+  [ "$($T display -p -t "$S" '#{alternate_on}#{keypad_cursor_flag}')" = 00 ] && ok || bad "$S: alternate screen or keypad mode left on"
+}
+
+# --- The editor keys, then Ctrl+C ---------------------------------------------------------
+start editor 80 25
+[ "$($T display -p -t editor '#{pane_width}x#{pane_height}')" = 80x25 ] && ok || bad size
+wait_for '^READY' 5000 || { bad "probe never became ready"; exit 1; }
+
+check glyphs0 '^0_ \| ☺☻♥♦♣♠•◘○◙♂♀♪♫☼\|$'
+check glyphs1 '^1_ \|►◄↕‼¶§▬↨↑↓→←∟↔▲▼\|$'
+check glyphs7 '^7_ \|pqrstuvwxyz\{\|\}~⌂\|$'
+check glyphsB '^B_ \|░▒▓│┤╡╢╖╕╣║╗╝╜╛┐\|$'
+check glyphsF '^F_ \|≡±≥≤⌠⌡÷≈°∙·√ⁿ²■'
+check last-column '^ {79}#$'
+cursor_is prompt 8 20
+
+key -l 'hello big world';   check text     '^Prompt\? hello big world$'; cursor_is end 23 20
+key C-Left;                 cursor_is c-left 18 20
+key C-Left; key -l X;       check over     '^Prompt\? hello Xig world$'     # overwrite at the start
+key IC; key -l b;           check insert   '^Prompt\? hello Xbig world$';   cursor_is insert 16 20
+key C-Right; key C-End;     check c-end    '^Prompt\? hello Xbig *$';       cursor_is c-end 19 20
+key Home; key DC;           check home-dc  '^Prompt\? ello Xbig *$';        cursor_is home 8 20
+key End; key BSpace;        check end-bs   '^Prompt\? ello Xbig$';          cursor_is end-bs 17 20
+key Left; key Left; key -l Q; check left   '^Prompt\? ello XbQg$'           # Left, overwrite again
+key End; key Tab;           cursor_is tab 24 20                              # blanks up to 16
+key Escape;                 check escape   '^Prompt\? *$';                   cursor_is escape 8 20
+key -l 'é'; key Enter;      check utf8     '^Accepted: \[├⌐\]$'
+check utf8-bytes '^Bytes: C3 A9$'
+key -l 'abc'; key C-c;      check break    '^Prompt\? abc\*Break\*$'
+check hit-any-key '^Hit any key to return to system$'
+key -l x
+finished 130
+check_visible final-glyphs '^7_ \|pqrstuvwxyz'
+check_visible final-break '^Prompt\? abc\*Break\*$'
+
+# --- A failure report waits for a key, and hands back ---------------------------------------
+start failure 80 25
+wait_for '^READY' 5000 || bad "failure: probe never became ready"
+key -l FAIL; key Enter
+check report '^Path not found in module PROBE    at address 0A01:0000$'
+check report-wait '^Hit any key to return to system$'
+key Escape
+finished 1
+check_visible final-report '^Path not found in module PROBE'
+
+# --- QUIT ends at once; the shell prompt comes below the last screen ------------------------
+start quit 80 25
+wait_for '^READY' 5000 || bad "quit: probe never became ready"
+key -l QUIT; key Enter
+finished 0
+check_visible final-quit '^Prompt\? QUIT$'
+[ "$($T display -p -t quit '#{cursor_y}')" -ge 21 ] && ok || bad "quit: cursor above the last screen"
+
+# --- Too small: a notice until the window is resized ----------------------------------------
+start small 60 20
+check notice 'this one has 60 columns and 20 rows'
+$T resize-window -t small -x 80 -y 25
+check resized '^READY'
+check resized-glyphs '^0_ \| ☺☻♥'
+key -l QUIT; key Enter
+finished 0
+
+# --- A tone rings the bell; a long walk is shown as it goes ---------------------------------
+start bell 80 25
+wait_for '^READY' 5000 || bad "bell: probe never became ready"
+key -l TONE; key Enter
+check tone-answer '^Accepted: \[TONE\]$'
+for i in $(seq 100); do [ "$($T display -p -t bell '#{window_bell_flag}')" = 1 ] && break; sleep 0.02; done
+[ "$($T display -p -t bell '#{window_bell_flag}')" = 1 ] && ok || bad "bell: no bell from the tone"
+key -l LONG; key Enter
+check long-end '^line 3000$'
+check long-prompt '^More\?$'; cursor_is long-prompt 6 23
+key C-c; key Enter
+finished 130
+
+# --- Fatal signals: hand back, then die by the signal ----------------------------------------
+for sig in TERM HUP QUIT; do
+  start "sig$sig" 80 25
+  wait_for '^READY' 5000 || bad "sig$sig: probe never became ready"
+  key -l 'typed'
+  check "sig$sig-typed" '^Prompt\? typed$'
+  for i in $(seq 50); do
+    pid=$($T display -p -t "$S" '#{pane_pid}')
+    child=$(pgrep -P "$pid" -f terminal_probe | head -1)
+    [ -n "$child" ] && break; sleep 0.02
+  done
+  [ -n "$child" ] && kill -"$sig" "$child"
+  case $sig in TERM) want=143;; HUP) want=129;; QUIT) want=131;; esac
+  finished "$want"
+  check_visible "sig$sig-final" '^Prompt\? typed$'
+done
+
+echo "$pass passed, $fail failed"
+[ "$fail" -eq 0 ]
