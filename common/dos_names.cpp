@@ -8,6 +8,10 @@ std::optional<Fault> nameFault(std::string_view name) {
   if (name.empty()) return Fault::BadFileNameOrNumber;
   constexpr std::string_view kRefused{"*?<>|\"\0", 7};
   if (name.find_first_of(kRefused) != std::string_view::npos) return Fault::BadFileName;
+  const DosName split = splitDosName(name);
+  if (split.leaf.size() > kMaxComponent) return Fault::BadFileName;
+  for (const std::string& part : split.folders)
+    if (part.size() > kMaxComponent) return Fault::BadFileName;
   return std::nullopt;
 }
 

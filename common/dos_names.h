@@ -14,9 +14,12 @@
 
 namespace common {
 
+// The longest folder or file name, in bytes, that a file system holds.
+inline constexpr std::size_t kMaxComponent = 255;
+
 // The fault of a name that no file system accepts: the empty name is "Bad file name or
-// number"; a name holding * ? < > | " or a NUL byte is "Bad file name". Any other byte,
-// UTF-8 sequences included, is allowed.
+// number"; a name holding * ? < > | " or a NUL byte, or a component longer than
+// kMaxComponent, is "Bad file name". Any other byte, UTF-8 sequences included, is allowed.
 std::optional<Fault> nameFault(std::string_view name);
 
 // A name split at its separators. Doubled separators count as one; "." and ".." are kept
