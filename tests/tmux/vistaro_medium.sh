@@ -1,0 +1,134 @@
+#!/bin/bash
+# vistaro pages through E3M8.WAD at the Medium pace in a real 80x25 terminal, driven through a
+# private tmux server: the dialogue, the size line, the lump lines, each group's screen whole
+# on the screen at its pause, the line, sector and reject pauses, the final question, the exit
+# status and the terminal handed back.
+# Usage: vistaro_medium.sh BUILD_FOLDER. Exits 77 (skipped) without tmux.
+set -u
+BUILD=$(cd "${1:?usage: vistaro_medium.sh BUILD_FOLDER}" && pwd) || exit 1
+command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
+PROG=$BUILD/vistaro
+[ -x "$PROG" ] || { echo "FAIL: no program $PROG"; exit 1; }
+SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
+
+SOCK=vistaro_$$
+WORK=$(mktemp -d)
+CONF=$WORK/tmux.conf; STATUS=$WORK/status; STTY0=$WORK/stty0; STTY1=$WORK/stty1
+mkdir "$WORK/run"
+cp "$SOURCE/tests/data/wads/E3M8.WAD" "$WORK/run/"
+printf 'set -g status off\n' > "$CONF"
+T="tmux -L $SOCK -f $CONF"
+export LANG=C.UTF-8
+pass=0; fail=0
+cleanup() {
+  local sock; sock=$($T display -p '#{socket_path}' 2>/dev/null)
+  $T kill-server 2>/dev/null; [ -n "$sock" ] && rm -f "$sock"
+  rm -rf "${WORK:?}"
+}
+trap cleanup EXIT
+ok()  { pass=$((pass+1)); }
+bad() { echo "FAIL: $*"; fail=$((fail+1)); }
+show() { $T capture-pane -p -t S | sed 's/^/    | /'; }
+
+# Polls the visible screen until the pattern matches: the only sure sign that it has settled.
+wait_for() {
+  local re=$1 t=${2:-3000} w=0
+  while (( w < t )); do
+    $T capture-pane -p -t S 2>/dev/null | grep -qE -- "$re" && return 0
+    sleep 0.02; w=$((w+20))
+  done
+  return 1
+}
+check() { wait_for "$2" && ok || { bad "$1 (/$2/)"; show; }; }
+row_is() {  # row_is NAME ROW TEXT: the row (1-based), trailing blanks removed
+  local got w=0
+  while (( w < 3000 )); do
+    got=$($T capture-pane -p -t S | sed -n "${2}p" | sed 's/ *$//')
+    [ "$got" = "$3" ] && { ok; return; }
+    sleep 0.02; w=$((w+20))
+  done
+  bad "$1: row $2 is '$got', want '$3'"; show
+}
+# The cursor stands behind the "<enter>? " prompt on the given row (1-based).
+pause_on_row() {
+  local want="9,$(( $2 - 1 ))" got w=0
+  while (( w < 3000 )); do
+    got=$($T display -p -t S '#{cursor_x},#{cursor_y}')
+    [ "$got" = "$want" ] && { ok; return; }
+    sleep 0.02; w=$((w+20))
+  done
+  bad "$1: cursor at $got, want $want"; show
+}
+key() { $T send-keys -t S "$@"; }
+answer() { key -l "$1"; key Enter; }
+
+$T new-session -d -s S -x 80 -y 25 -c "$WORK/run" -e TERM=xterm-256color \
+   "stty -g > $STTY0; $PROG; echo \$? > $STATUS; stty -g > $STTY1; exec sleep 600"
+[ "$($T display -p -t S '#{pane_width}x#{pane_height}')" = 80x25 ] && ok || bad "pane size"
+
+# The dialogue. Keys sent before the program has set up the terminal would be lost, so every
+# answer waits for its prompt.
+wait_for 'WAD File to be examined \(\.WAD\): \? *$' 5000 || { bad "no WAD prompt"; show; exit 1; }
+row_is title 1 'Heretic version of VISTARO'
+row_is wad-prompt-row 5 'WAD File to be examined (.WAD): ?'
+answer E3M8.WAD
+check menu 'TYPE A NUMBER \(1 to 7\)\? *$'
+row_is menu-heading 7 'Skill level(s) to examine'
+answer 8
+check refused 'THAT IS NOT 1 to 7'
+row_is menu-again 16 'Skill level(s) to examine'   # the menu's last line scrolled it up
+answer 7
+check multiplayer 'DO YOU WANT MULTIPLAYER MODE ITEMS INCLUDED \(Y/N\)\? *$'
+answer n
+check pace 'DO YOU WISH TO USE \(S\)LOW, \(M\)EDIUM OR \(F\)AST VIEW \(S/M/F\)\? *$'
+answer m
+
+# The size line on a cleared screen, then the walk.
+check size-line '^E3M8\.WAD contains 5867 bytes\.$'
+row_is size-row 1 'E3M8.WAD contains 5867 bytes.'
+pause_on_row size-pause 2
+key Enter
+
+# Each group's screen: on a cleared screen, its heading still in row 1 at its pause, with
+# its 19 lines (no MAP line for an ExMy map) above the prompt.
+group() {  # group NAME SKILL-LINE
+  check "$1" "^$2\$"
+  row_is "$1-heading" 1 'E3M8.WAD'
+  row_is "$1-map" 2 'E3M8'
+  row_is "$1-skill" 3 "$2"
+  row_is "$1-totals" 19 'HEALTH IN %  220     ARMOR IN %  400'
+  row_is "$1-prompt" 20 '<enter>?'
+  pause_on_row "$1-pause" 20
+}
+group group1 'SKILL:  thou needeth a wet-nurse AND yellowbellies-r-us'
+row_is group1-row 9 ' 0   0   0   0   0   0   0   0   0   0   0   0   0   0   1'
+key Enter
+group group2 'SKILL:  bringest them oneth'
+key Enter
+group group3 'SKILL:  thou art a smart-meister AND black plague possesses thee'
+key Enter   # the pause after the thing screens
+
+# The line totals below their lump line, then the other lumps listed up to SECTORS.
+check linedefs '^EXITS :  1       SECRET EXITS :  0       CRUSHERS :  0       TELEPORTERS :  0$'
+row_is linedefs-line 21 ' 1032    504   LINEDEFS'
+key Enter
+check sectors '^MOVERS :  0       LEVEL SECRETS :  0       DAMAGE AREAS :  0$'
+check listed '^ 3780    336   NODES$'
+key Enter
+check reject '^ 4376    13   REJECT$'
+key Enter
+
+# The final question on a cleared screen, three empty rows above it.
+check final 'DO YOU WISH TO VIEW ANOTHER FILE\? \(Y/N\)\? *$'
+row_is final-row 4 'DO YOU WISH TO VIEW ANOTHER FILE? (Y/N)?'
+row_is final-clear 1 ''
+answer N
+
+for i in $(seq 250); do [ -s "$STATUS" ] && break; sleep 0.02; done
+[ "$(cat "$STATUS" 2>/dev/null)" = 0 ] && ok || bad "exit status '$(cat "$STATUS" 2>/dev/null)'"
+for i in $(seq 50); do [ -s "$STTY1" ] && break; sleep 0.02; done
+cmp -s "$STTY0" "$STTY1" && ok || bad "terminal settings not handed back"
+[ "$($T display -p -t S '#{alternate_on}')" = 0 ] && ok || bad "alternate screen left on"
+
+echo "$pass passed, $fail failed"
+[ "$fail" -eq 0 ]
