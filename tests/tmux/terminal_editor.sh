@@ -137,17 +137,59 @@ check long-prompt '^More\?$'; cursor_is long-prompt 6 23
 key C-c; key Enter
 finished 130
 
+# probe_pid: the probe running in the current session's pane
+probe_pid() {
+  local i pane child=
+  for i in $(seq 50); do
+    pane=$($T display -p -t "$S" '#{pane_pid}')
+    child=$(pgrep -P "$pane" -f terminal_probe | head -1)
+    [ -n "$child" ] && break; sleep 0.02
+  done
+  echo "$child"
+}
+
+# --- Stops and SIGINT: back in raw mode after a stop, SIGINT breaks as Ctrl+C --------------
+start stop 80 25
+wait_for '^READY' 5000 || bad "stop: probe never became ready"
+child=$(probe_pid)
+key -l abc;                 check stop-typed '^Prompt\? abc$'
+kill -TSTP "$child"         # discarded in this orphaned group: the probe goes on at once
+key -l def;                 check after-tstp '^Prompt\? abcdef$'
+kill -STOP "$child"; key -l ghi; kill -CONT "$child"
+check after-cont '^Prompt\? abcdefghi$'
+kill -INT "$child";         check sigint '^Prompt\? abcdefghi\*Break\*$'
+key Enter
+finished 130
+
+# --- Job control in an interactive shell: stopped, the shell's terminal; fg, ours again -----
+S=job
+$T new-session -d -s job -x 80 -y 25 -e TERM=xterm-256color "env PS1='SHELL\$ ' bash --norc --noprofile -i"
+wait_for '^SHELL\$' 5000 || bad "job: no shell prompt"
+key -l "stty -g > $WORK/job.stty0; $PROBE"; key Enter
+wait_for '^READY' 5000 || bad "job: probe never became ready"
+child=$(probe_pid)
+[ -z "$child" ] && child=$(pgrep -f "^$PROBE$" | head -1)
+kill -TSTP "$child"
+check job-stopped '\[1\]\+ +Stopped'
+key -l "stty -g > $WORK/job.stty1"; key Enter
+for i in $(seq 100); do [ -s "$WORK/job.stty1" ] && break; sleep 0.02; done
+cmp -s "$WORK/job.stty0" "$WORK/job.stty1" && ok || bad "job: stty not the shell's while stopped"
+key -l fg; key Enter
+check job-back '^READY'
+check_visible job-glyphs '^0_ \| ☺☻♥'
+cursor_is job-prompt 8 20
+key -l QUIT; key Enter
+for i in $(seq 150); do kill -0 "$child" 2>/dev/null || break; sleep 0.02; done
+key -l 'echo status=$?'; key Enter   # the status of fg is the probe's
+check job-status '^status=0$'
+
 # --- Fatal signals: hand back, then die by the signal ----------------------------------------
 for sig in TERM HUP QUIT; do
   start "sig$sig" 80 25
   wait_for '^READY' 5000 || bad "sig$sig: probe never became ready"
   key -l 'typed'
   check "sig$sig-typed" '^Prompt\? typed$'
-  for i in $(seq 50); do
-    pid=$($T display -p -t "$S" '#{pane_pid}')
-    child=$(pgrep -P "$pid" -f terminal_probe | head -1)
-    [ -n "$child" ] && break; sleep 0.02
-  done
+  child=$(probe_pid)
   [ -n "$child" ] && kill -"$sig" "$child"
   case $sig in TERM) want=143;; HUP) want=129;; QUIT) want=131;; esac
   finished "$want"
