@@ -369,6 +369,50 @@ TEST(CensaraRun, EntriesOfAnOddWad) {
                    "DO YOU WANT TO PROCESS ANOTHER FILE? (Y/N)? N\n");
 }
 
+// Two maps in one WAD: only the first THINGS lump gets the lead-in; each map its heading.
+TEST(CensaraRun, TwoMapsInOneWad) {
+  using testsupport::thing;
+  common::MemoryFileSystem fileSystem;
+  fileSystem.addFile("TWO.WAD", testsupport::WadBuilder()
+                                    .marker("E2M5")
+                                    .lump("THINGS", thing(66, 7))
+                                    .lump("REJECT", Bytes(3, 0))
+                                    .marker("MAP07")
+                                    .lump("THINGS", thing(5, 7))
+                                    .lump("REJECT", Bytes(4, 0))
+                                    .bytes());
+  const Outcome run = runCensara(fileSystem, {"R.TXT", "N", "TWO.WAD", "2", "N", "N"});
+  EXPECT_EQ(run.status, 0);
+  const std::string report = fileSystem.text("R.TXT");
+  EXPECT_TRUE(report.starts_with("\r\n\r\n\r\n\r\n\r\nTWO.WAD\r\n E2M5\r\n")) << report;
+  // The episode fields stay when a MAPxx marker follows, so both forms are written.
+  EXPECT_NE(report.find("REJECT HAS   3      BYTES\r\n\r\n\r\nTWO.WAD\r\n E2M5 MAP07\r\n"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(run.transcript.find("E2M5   MAP 0   SKILL:  bringest"), std::string::npos);
+  EXPECT_NE(run.transcript.find("E2M5   MAP 7   SKILL:  bringest"), std::string::npos);
+}
+
+// Counts of four and five digits: the report marks or cuts them, the screen shows the last
+// four characters of each value.
+TEST(CensaraRun, LargeCounts) {
+  using testsupport::thing;
+  std::vector<Bytes> things(12345, thing(66, 7));
+  things.insert(things.end(), 1234, thing(1, 7));
+  common::MemoryFileSystem fileSystem;
+  fileSystem.addFile("BIG.WAD", testsupport::WadBuilder()
+                                    .marker("E1M1")
+                                    .lump("THINGS", testsupport::join(things))
+                                    .bytes());
+  const Outcome run = runCensara(fileSystem, {"R.TXT", "N", "BIG.WAD", "2", "N", "N"});
+  EXPECT_EQ(run.status, 0);
+  const std::string report = fileSystem.text("R.TXT");
+  EXPECT_NE(report.find(" COOP STARTS: 1:  123 2:  0   3: "), std::string::npos);
+  EXPECT_NE(report.find("\r\n +++ 0   0   "), std::string::npos);
+  EXPECT_NE(run.transcript.find(" COOP STARTS: 1:  1234  2:  0  3: "), std::string::npos);
+  EXPECT_NE(run.transcript.find("MAU DSP\n2345 0   0   "), std::string::npos);
+}
+
 TEST(CensaraRun, AReportInAMissingFolderEndsInTheFailureReport) {
   common::MemoryFileSystem fileSystem;
   fileSystem.addFile("E3M8.WAD", realWad("E3M8.WAD"));
