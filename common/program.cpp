@@ -92,7 +92,8 @@ int runOnDevice(const ProgramInfo& info, ConsoleDevice& device, FileSystem& file
     return 130;
   } catch (const InputEnded&) {
     (void)finish(files, console);
-    device.refresh();
+    // The screen output goes out first, so the message stands below it.
+    device.restore();
     writeError(std::string(info.name) + ": standard input ended\n");
     return 3;
   } catch (...) {
@@ -147,6 +148,10 @@ int runMain(const ProgramInfo& info, int argc, char** argv, const ProgramBody& b
   } catch (const std::exception& error) {
     device->restore();
     writeError(std::string(info.name) + ": " + error.what() + "\n");
+    return 1;
+  } catch (...) {
+    device->restore();
+    writeError(std::string(info.name) + ": unexpected failure\n");
     return 1;
   }
 }
