@@ -80,6 +80,14 @@ void Files::readBytesAt(int number, std::uint64_t position, std::span<std::uint8
   if (position < 1) throw Failure(Fault::BadRecordNumber, at(Operation::ReadBytes, number));
   if (out.empty()) return;
   const std::uint64_t offset = position - 1;
+  // No byte has a position past 2^64 - 1; a span that would reach there reads 0 bytes
+  // for it, rather than wrapping round to the start of the file.
+  const std::uint64_t last = ~std::uint64_t{0};
+  if (out.size() - 1 > last - offset) {
+    const auto reachable = static_cast<std::size_t>(last - offset + 1);
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(reachable), out.end(), std::uint8_t{0});
+    out = out.first(reachable);
+  }
 
   if (out.size() > kDirectRead) {
     std::size_t got = 0;
