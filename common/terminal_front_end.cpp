@@ -63,8 +63,17 @@ void TerminalFrontEnd::ringBell() {
 void TerminalFrontEnd::cellWritten(std::uint8_t) { refreshSoon(); }
 void TerminalFrontEnd::movedDown() { refreshSoon(); }
 void TerminalFrontEnd::cleared() { refreshSoon(); }
-void TerminalFrontEnd::beeped() { ringBell(); }
-void TerminalFrontEnd::beep() { ringBell(); }
+
+// Beeps go out with the next frame: a run of them (a name full of code 7, a long paste
+// into a full answer) is one BEL per frame, not a write for each.
+void TerminalFrontEnd::beeped() {
+  bellPending_ = true;
+  refreshSoon();
+}
+void TerminalFrontEnd::beep() {
+  bellPending_ = true;
+  refreshSoon();
+}
 
 bool TerminalFrontEnd::readMore() {
   if (ended_) return false;
@@ -113,16 +122,19 @@ LineInput TerminalFrontEnd::readLine() {
         echo.show(editor_.text(), editor_.position());
         break;
       case LineEditor::Outcome::Refused:
-        ringBell();
+        beep();
         break;
       case LineEditor::Outcome::Done:
-        // The caller goes on behind the text, wherever the editing position was.
+        // The caller goes on behind the text, wherever the editing position was; a beep
+        // of the last keys rings now, not after whatever the answer sets off.
         echo.show(editor_.text(), editor_.text().size());
         editing_ = false;
+        refresh();
         return {LineInput::Status::Line, editor_.text()};
       case LineEditor::Outcome::Break:
         echo.show(editor_.text(), editor_.text().size());
         editing_ = false;
+        refresh();
         return {LineInput::Status::Break, editor_.text()};
       case LineEditor::Outcome::EndOfInput:
         editing_ = false;

@@ -69,6 +69,7 @@ class TerminalFrontEnd final : public ConsoleDevice, private ScreenListener {
   void beeped() override;
 
   void refreshSoon();
+  // A tone's bell rings at once, with the screen as it stands.
   void ringBell();
   // The next key: typed ahead, or read (refreshing the terminal first).
   Key nextKey();

@@ -592,7 +592,18 @@ TEST_F(TerminalFront, RefusedKeyAndCode7RingTheBell) {
   (void)front.readLine();
   EXPECT_EQ(shown().bells(), 1) << "Ctrl+A has no meaning";
   front.screen().printItem("\a", false);
+  front.refresh();
   EXPECT_EQ(shown().bells(), 2) << "code 7 in printed text";
+}
+
+TEST_F(TerminalFront, RunOfBeepsIsOneBellPerFrame) {
+  // 300 characters pasted into an answer that holds 255: 45 refused keys, one read.
+  TerminalFrontEnd& front = start({bytes(std::string(300, 'x') + "\r")});
+  EXPECT_EQ(front.readLine().text.size(), 255u);
+  EXPECT_EQ(shown().bells(), 1);
+  for (int i = 0; i < 100; ++i) front.screen().printItem("NAME\a\a", true);
+  front.refresh();
+  EXPECT_EQ(shown().bells(), 2);
 }
 
 TEST_F(TerminalFront, ToneRingsTheBellOnceAsItStarts) {
