@@ -254,6 +254,11 @@ TEST(ViewerRun, MultiplayerIsAskedAgainAndStartsClearedForTheNextFile) {
   EXPECT_EQ(occurrences(run.transcript, "\fE3M8.WAD\nE3M8\n"), 1u);
   EXPECT_EQ(occurrences(run.transcript, "DO YOU WANT MULTIPLAYER MODE ITEMS INCLUDED (Y/N)? "), 2u);
   EXPECT_EQ(occurrences(run.transcript, "(S/M/F)? "), 2u);
+  // The second title block shows the name of the first pass as it was held.
+  EXPECT_EQ(occurrences(run.transcript,
+                        "(Y/N)? Y\n\fHeretic version of VISTARO\n\nE3M8.WAD\n\nWAD File to be "
+                        "examined (.WAD): ? SAME\n"),
+            1u);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -479,6 +484,18 @@ TEST(ViewerDialogue, UnopenableNamesAreTreatedAsMisspelled) {
                                      "BEGINNING? \n\fHeretic version of VISTARO\n\n") +
                              name + "\n\nWAD File to be examined (.WAD): ? QUIT\n"));
   }
+}
+
+// A WAD that exists but cannot be read is no misspelling: the failure report ends the run.
+TEST(ViewerDialogue, ALockedWadEndsInTheFailureReport) {
+  auto fileSystem = withWads({"E3M8.WAD"});
+  fileSystem.setLocked("E3M8.WAD");
+  const Outcome run = runViewer(fileSystem, {"E3M8.WAD", "1", "N", "F", ""});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.transcript.find("(S/M/F)? F\n\f\nPermission denied in module VISTARO  at address "),
+            std::string::npos)
+      << run.transcript;
+  EXPECT_EQ(run.transcript.find("MISSPELLED"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------------------
