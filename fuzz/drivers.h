@@ -1,0 +1,208 @@
+#pragma once
+// What each fuzz target does with one input, and what must hold afterwards. The libFuzzer
+// targets (fuzz_*.cpp) abort on a broken rule; the regression test replays the stored inputs
+// of fuzz/regressions/ and the seed corpora through the same drivers under GoogleTest.
+//
+// Each driver returns the empty text when every rule held, else what went wrong.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/console.h"
+#include "common/fake_device.h"
+#include "common/line_editor.h"
+#include "common/memory_file_system.h"
+#include "common/number_text.h"
+#include "common/program.h"
+#include "report/censara.h"
+#include "viewer/vistaro.h"
+
+namespace fuzz {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Inputs larger than this are cut: the drivers run each input dozens of times, and the
+// rules they check do not depend on size.
+inline constexpr std::size_t kMaxInput = 1 << 16;
+
+inline std::span<const std::uint8_t> capped(std::span<const std::uint8_t> data) {
+  return data.first(std::min(data.size(), kMaxInput));
+}
+
+// The answers after which both programs always end with status 0, whatever the WAD holds:
+// the final "N" ends a completed run; the "QUIT" behind it ends the restart that a missing
+// or empty WAD leads to.
+inline std::vector<std::string> censaraAnswers(int skill, bool multiplayer) {
+  return {"REPORT.TXT", "N", "IN.WAD", std::to_string(skill), multiplayer ? "Y" : "N", "N",
+          "QUIT"};
+}
+
+// vistaro waits at points that depend on the WAD: a number of Enters, then QUIT, which ends
+// the program at a pause that is still to come, and is refused by the final question if the
+// walk ended first; the "N" behind it then ends the run. With an empty WAD the Enters are
+// refused as WAD names and QUIT ends there.
+inline std::vector<std::string> vistaroAnswers(int skill, bool multiplayer, char pace) {
+  std::vector<std::string> lines = {"IN.WAD", std::to_string(skill), multiplayer ? "Y" : "N",
+                                    std::string(1, pace)};
+  lines.insert(lines.end(), 40, "");
+  lines.push_back("QUIT");
+  lines.push_back("N");
+  return lines;
+}
+
+// The lump count of the header, as the walk reads it (bytes past the end read as 0).
+inline std::uint64_t lumpCountOf(std::span<const std::uint8_t> data) {
+  std::uint64_t count = 0;
+  for (std::size_t i = 0; i < 4; ++i)
+    if (4 + i < data.size()) count |= static_cast<std::uint64_t>(data[4 + i]) << (8 * i);
+  return count;
+}
+
+// Both programs over the bytes as the WAD: censara and vistaro at the Fast pace with every
+// skill choice and multiplayer answer, vistaro at the Slow and Medium paces with all three
+// groups. Every run must end normally (status 0) and leave the WAD as it was; vistaro must
+// write no file.
+//
+// The Medium pace lists every directory entry without a pause, as many as the header says,
+// entries past the end of the file included; that output follows the lump count, not the
+// size of the input, so it is fuzzed only with counts that a WAD of this size could hold.
+inline std::string examineAsWad(std::span<const std::uint8_t> input) {
+  const auto data = capped(input);
+  const Bytes wad(data.begin(), data.end());
+  auto runVistaro = [&](int skill, bool multiplayer, char pace) -> std::string {
+    common::MemoryFileSystem files;
+    files.addFile("IN.WAD", wad);
+    auto device = common::FakeDevice::withLines(vistaroAnswers(skill, multiplayer, pace));
+    const int status = common::runOnDevice(viewer::kVistaro, device, files, viewer::runVistaro);
+    const std::string where = " (skill " + std::to_string(skill) +
+                              (multiplayer ? ", multiplayer" : ", no multiplayer") +
+                              ", pace " + pace + ")";
+    if (status != 0) return "vistaro ended with status " + std::to_string(status) + where;
+    if (files.contents("IN.WAD") != wad) return "vistaro changed the WAD" + where;
+    if (files.exists("REPORT.TXT")) return "vistaro wrote a file" + where;
+    return {};
+  };
+  for (int skill = 1; skill <= 7; ++skill) {
+    for (bool multiplayer : {false, true}) {
+      common::MemoryFileSystem files;
+      files.addFile("IN.WAD", wad);
+      auto device = common::FakeDevice::withLines(censaraAnswers(skill, multiplayer));
+      const int status = common::runOnDevice(report::kCensara, device, files, report::runCensara);
+      const std::string where = " (skill " + std::to_string(skill) +
+                                (multiplayer ? ", multiplayer)" : ", no multiplayer)");
+      if (status != 0) return "censara ended with status " + std::to_string(status) + where;
+      if (files.contents("IN.WAD") != wad) return "censara changed the WAD" + where;
+      if (auto problem = runVistaro(skill, multiplayer, 'F'); !problem.empty()) return problem;
+    }
+  }
+  if (auto problem = runVistaro(7, true, 'S'); !problem.empty()) return problem;
+  if (lumpCountOf(data) <= kMaxInput / 16 + 64) {
+    if (auto problem = runVistaro(7, true, 'M'); !problem.empty()) return problem;
+  }
+  return {};
+}
+
+// The answer parsers and the line editor over arbitrary bytes.
+inline std::string parseAnswers(std::span<const std::uint8_t> input) {
+  const auto data = capped(input);
+  const std::string_view line(reinterpret_cast<const char*>(data.data()), data.size());
+
+  // A text answer is a piece of the line: the part between quotes, or the line trimmed.
+  const common::TextAnswer text = common::parseTextAnswer(line);
+  if (text.accepted && line.find(text.text) == std::string_view::npos)
+    return "parseTextAnswer gave a text that is not part of the line";
+
+  const common::WholeNumberAnswer whole = common::parseWholeNumberAnswer(line);
+  const double number = common::textToNumber(line);
+  // A line of decimal digits and blanks reads as the same number both ways, and is either
+  // accepted with that value or an overflow.
+  const bool digitsOnly = line.find_first_not_of("0123456789 ") == std::string_view::npos;
+  if (digitsOnly && line.find_first_of("0123456789") != std::string_view::npos) {
+    if (number <= 32767) {
+      if (whole.status != common::WholeNumberAnswer::Status::Accepted || whole.value != number)
+        return "parseWholeNumberAnswer and textToNumber disagree on a line of digits";
+    } else if (whole.status != common::WholeNumberAnswer::Status::Overflow) {
+      return "a line of digits above 32767 is not an overflow";
+    }
+  }
+
+  // The line editor, fed keys: each pair of bytes is one key, the first byte choosing its
+  // kind (mostly typed characters), the second the character.
+  common::LineEditor editor;
+  constexpr int kKinds = static_cast<int>(common::Key::Kind::EndOfInput) + 1;
+  for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
+    const std::uint8_t choice = data[i];
+    const common::Key key =
+        choice < 128 ? common::Key::character(data[i + 1])
+                     : common::Key::of(static_cast<common::Key::Kind>(choice % kKinds));
+    const std::string before = editor.text();
+    const common::LineEditor::Outcome outcome = editor.feed(key);
+    if (editor.text().size() > common::LineEditor::kMaxLength)
+      return "the line editor holds more than 255 characters";
+    if (editor.position() > editor.text().size())
+      return "the line editor's position lies beyond its text";
+    if (outcome == common::LineEditor::Outcome::Refused && editor.text() != before)
+      return "a refused key changed the line";
+    if (outcome != common::LineEditor::Outcome::Editing &&
+        outcome != common::LineEditor::Outcome::Refused) {
+      editor.reset();
+      if (!editor.text().empty() || editor.position() != 0 || editor.insertMode())
+        return "reset left the line editor in another state than an empty line";
+    }
+  }
+  return {};
+}
+
+// A small WAD with one map: the marker, three things and one line.
+inline Bytes smallWad(std::string_view marker) {
+  Bytes bytes = {'P', 'W', 'A', 'D', 2, 0, 0, 0, 0, 0, 0, 0};
+  const std::uint32_t thingsAt = 12;
+  for (std::uint16_t type : {1, 66, 81}) {
+    const Bytes thing = {0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(type), 0, 7, 0};
+    bytes.insert(bytes.end(), thing.begin(), thing.end());
+  }
+  const std::uint32_t directory = static_cast<std::uint32_t>(bytes.size());
+  bytes[8] = static_cast<std::uint8_t>(directory);
+  auto entry = [&](std::uint32_t offset, std::uint32_t size, std::string_view name) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(offset >> (8 * i)));
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
+    for (std::size_t i = 0; i < 8; ++i)
+      bytes.push_back(i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
+  };
+  entry(thingsAt, 0, marker);
+  entry(thingsAt, 30, "THINGS");
+  return bytes;
+}
+
+// censara in batch mode with the bytes as the listing, in a folder that holds two small
+// WADs (E1.WAD at the top and WADS/E2.WAD). The run ends normally, or through the failure
+// report when a listed name cannot be opened (a folder that does not exist, a name the file
+// system refuses); the WADs and the listing stay as they were.
+inline std::string scanAsListing(std::span<const std::uint8_t> input) {
+  const auto data = capped(input);
+  const Bytes listing(data.begin(), data.end());
+  const Bytes e1 = smallWad("E1M1");
+  const Bytes e2 = smallWad("E2M1");
+  common::MemoryFileSystem files;
+  files.addFile("LIST.TXT", listing);
+  files.addFile("E1.WAD", e1);
+  files.addFile("WADS/E2.WAD", e2);
+  // An empty or missing listing is asked for again: "7", "N" and "N" are then refused or
+  // missing listing names too, and QUIT ends the run.
+  auto device = common::FakeDevice::withLines(
+      {"REPORT.TXT", "Y", "LIST.TXT", "7", "N", "N", "QUIT"});
+  const int status = common::runOnDevice(report::kCensara, device, files, report::runCensara);
+  if (status != 0 && status != 1) return "censara ended with status " + std::to_string(status);
+  if (status == 1 && device.transcript().find("Hit any key to return to system") ==
+                         std::string::npos)
+    return "status 1 without the failure report";
+  if (files.contents("LIST.TXT") != listing) return "censara changed the listing";
+  if (files.contents("E1.WAD") != e1 || files.contents("WADS/E2.WAD") != e2)
+    return "censara changed a listed WAD";
+  return {};
+}
+
+}  // namespace fuzz
