@@ -34,7 +34,9 @@ class Screen {
   void printItem(std::string_view item, bool lineEnd);
   // Bytes at the cursor with no room check (a prompt, "? ", echoed answers).
   void writeText(std::string_view text);
-  void writeByte(std::uint8_t byte);  // the control codes act
+  // The control codes act; 28 to 31 stop at the edges of the print area (never wrap or
+  // scroll), and 9 always writes at least one blank.
+  void writeByte(std::uint8_t byte);
   void writeCell(std::uint8_t byte);  // always shown as a glyph (typed answer bytes)
   void lineEnd();
   void moveToColumn(int column);
