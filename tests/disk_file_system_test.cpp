@@ -543,6 +543,9 @@ TEST_F(DiskFileSystemTest, ShortWriteIsDiskFull) {
 }
 
 TEST_F(DiskFileSystemTest, NoDescriptorLeftIsTooManyFiles) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' checks need descriptors of their own";
+#endif
   const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   ASSERT_GE(probe, 0);
   ::close(probe);
