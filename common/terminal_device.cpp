@@ -207,10 +207,7 @@ class PosixTerminalPort final : public TerminalPort {
     using std::chrono::steady_clock;
     const auto deadline = steady_clock::now() + std::chrono::milliseconds(waitMs < 0 ? 0 : waitMs);
     for (;;) {
-      if (handBack.interrupted) {
-        handBack.interrupted = 0;
-        return {Input::Kind::Interrupted, {}};
-      }
+      if (takeInterrupt()) return {Input::Kind::Interrupted, {}};
       if (handBack.redraw) {
         handBack.redraw = 0;
         return {Input::Kind::Redraw, {}};
@@ -256,6 +253,12 @@ class PosixTerminalPort final : public TerminalPort {
       return {};  // a terminal that cannot tell is taken to be large enough
     }
     return {ws.ws_row, ws.ws_col};
+  }
+
+  bool takeInterrupt() override {
+    if (!handBack.interrupted) return false;
+    handBack.interrupted = 0;
+    return true;
   }
 
   void discardInput() override { ::tcflush(handBack.input, TCIFLUSH); }

@@ -153,6 +153,12 @@ bool TerminalFrontEnd::waitForKey() {
   return true;
 }
 
+bool TerminalFrontEnd::breakRequested() {
+  // SIGINT while the program prints, with no key awaited, ends it as Ctrl+C would.
+  if (port_->takeInterrupt()) breakRequested_ = true;
+  return breakRequested_;
+}
+
 void TerminalFrontEnd::discardTypeAhead() {
   typedAhead_.clear();
   decoder_.reset();

@@ -31,7 +31,7 @@ class TerminalFrontEnd final : public ConsoleDevice, private ScreenListener {
   bool waitForKey() override;
   void discardTypeAhead() override;
   void beep() override;
-  bool breakRequested() override { return breakRequested_; }
+  bool breakRequested() override;
   void refresh() override;
   Clock& clock() override { return toneClock_; }
   Speaker& speaker() override { return speaker_; }

@@ -30,6 +30,8 @@ class TerminalPort {
   // Writes one frame, all of it.
   virtual void write(std::string_view bytes) = 0;
   virtual TerminalSize size() = 0;
+  // True once for each SIGINT that read() has not yet reported; reading it clears it.
+  virtual bool takeInterrupt() = 0;
   // Drops whatever was typed and not yet read.
   virtual void discardInput() = 0;
   // The bytes that hand the terminal back if the program is killed before release().

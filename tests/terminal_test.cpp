@@ -427,6 +427,7 @@ struct PortLog {
   std::string prepared;
   int releases = 0;
   int discards = 0;
+  int interrupts = 0;  // SIGINTs not yet taken
   TerminalSize size{};
   std::map<int, TerminalSize> resizeAtRead;  // the size from the n-th read on (0-based)
   int reads = 0;
@@ -452,6 +453,11 @@ class ScriptedPort final : public TerminalPort {
     log_.frames.emplace_back(bytes);
   }
   TerminalSize size() override { return log_.size; }
+  bool takeInterrupt() override {
+    if (log_.interrupts == 0) return false;
+    --log_.interrupts;
+    return true;
+  }
   void discardInput() override {
     log_.events.push_back("discard");
     ++log_.discards;
@@ -556,6 +562,17 @@ TEST_F(TerminalFront, InterruptSignalActsAsCtrlC) {
   EXPECT_FALSE(front.breakRequested());
   EXPECT_EQ(front.readLine().status, LineInput::Status::Break);
   EXPECT_TRUE(front.breakRequested());
+}
+
+TEST_F(TerminalFront, InterruptSignalWhilePrintingIsABreak) {
+  TerminalFrontEnd& front = start({bytes("k")});
+  EXPECT_FALSE(front.breakRequested());
+  log_.interrupts = 1;
+  EXPECT_TRUE(front.breakRequested());
+  EXPECT_TRUE(front.breakRequested()) << "it stands until the program ends";
+  // Taken once: "Hit any key" still waits for a real key.
+  EXPECT_TRUE(front.waitForKey());
+  EXPECT_EQ(log_.script.size(), 0u) << "the key was read";
 }
 
 TEST_F(TerminalFront, EndOfInputEndsTheAnswerAndTheWait) {
