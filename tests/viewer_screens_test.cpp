@@ -511,6 +511,31 @@ INSTANTIATE_TEST_SUITE_P(
                  "SP"}),
     [](const testing::TestParamInfo<PaceCase>& param) { return std::string(param.param.name); });
 
+// The MapId is not reset between the maps of one WAD: from the first map of the second kind
+// on, both lines show.
+TEST(ViewerWalkMaps, HeadingsShowTheLastMarkerOfEachKindMetSoFar) {
+  const auto bytes = testsupport::WadBuilder()
+                         .marker("MAP07")
+                         .lump("THINGS", testsupport::thing(66, 7))
+                         .marker("E2M3")
+                         .lump("THINGS", testsupport::thing(66, 7))
+                         .marker("MAP11")
+                         .lump("THINGS", testsupport::thing(66, 7))
+                         .bytes();
+  testsupport::OpenedWad wad(bytes);
+  auto session = sessionOf("T.WAD", {}, core::Multiplayer::Exclude, 2);
+  session.pace = viewer::ViewPace::Fast;
+  auto device = FakeDevice::withLines(std::vector<std::string>(3, ""));
+  Console console(device);
+  viewer::ViewerHandlers handlers(console, wad.files(), session);
+  core::walkDirectory(wad.files(), wad.channel(), session.mapId, handlers);
+  std::vector<std::string> headings;
+  for (const auto& line : linesOf(device.transcript())) {
+    if (line.rfind("E", 0) == 0 || line.rfind("MAP", 0) == 0) headings.push_back(line);
+  }
+  EXPECT_EQ(headings, (std::vector<std::string>{"MAP 7", "E2M3", "MAP 7", "E2M3", "MAP11"}));
+}
+
 // ---------------------------------------------------------------------------------------
 // The viewer's own counting: a record counts once its byte 9 is read, and special 141 is
 // no crusher.
