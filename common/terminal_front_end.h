@@ -91,7 +91,7 @@ class TerminalFrontEnd final : public ConsoleDevice, private ScreenListener {
   bool ended_ = false;
   bool restored_ = false;
   Nanoseconds lastRefresh_{0};
-  int releaseRow_ = 1;  // where the restore sequence leaves the cursor
+  int releaseRow_ = 0;  // where the restore sequence leaves the cursor; 0: not yet told
 };
 
 }  // namespace common
