@@ -145,12 +145,18 @@ void onResize(int) {
 
 void handBackAtExit() { handBackNow(); }
 
+// A signal that was ignored when we started stays ignored (nohup keeps its SIGHUP away from
+// us), and one that already has a handler keeps it; only the default action is replaced.
 void install(int signal, void (*handler)(int), int flags) {
+  ::sigaction(signal, nullptr, &previous[signal]);
+  const bool ownHandler = (previous[signal].sa_flags & SA_SIGINFO) != 0 ||
+                          previous[signal].sa_handler != SIG_DFL;
+  if (ownHandler && signal != SIGWINCH && signal != SIGCONT) return;
   struct sigaction action{};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
-  ::sigaction(signal, &action, &previous[signal]);
+  ::sigaction(signal, &action, nullptr);
 }
 
 class PosixTerminalPort final : public TerminalPort {

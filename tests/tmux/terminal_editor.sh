@@ -49,12 +49,12 @@ cursor_is() {
   bad "$S: $1: cursor $got, want $want"
 }
 key() { $T send-keys -t "$S" "$@"; }
-# start NAME COLUMNS ROWS: the probe in a new session, with stty before and after and the
-# exit status recorded in files; the pane stays open afterwards.
+# start NAME COLUMNS ROWS [SETUP]: the probe in a new session (after the shell command SETUP),
+# with stty before and after and the exit status recorded in files; the pane stays open.
 start() {
   S=$1
   $T new-session -d -s "$S" -x "$2" -y "$3" -e TERM=xterm-256color \
-    "stty -g > $WORK/$S.stty0; $PROBE; echo \$? > $WORK/$S.status; stty -g > $WORK/$S.stty1; exec sleep 600"
+    "${4:-true}; stty -g > $WORK/$S.stty0; $PROBE; echo \$? > $WORK/$S.status; stty -g > $WORK/$S.stty1; exec sleep 600"
 }
 # finished STATUS: the exit status, termios as before, no alternate screen or keypad mode
 finished() {
@@ -195,6 +195,14 @@ for sig in TERM HUP QUIT; do
   finished "$want"
   check_visible "sig$sig-final" '^Prompt\? typed$'
 done
+
+# --- A hangup that was ignored when the program started stays ignored (nohup) -------------
+start nohup 80 25 "trap '' HUP"
+wait_for '^READY' 5000 || bad "nohup: probe never became ready"
+child=$(probe_pid)
+kill -HUP "$child"
+key -l QUIT; key Enter
+finished 0
 
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]
