@@ -1,0 +1,329 @@
+// File failures in the middle of a report run: a disk that fills up, opens that are refused,
+// report names that cannot be written. Each ends censara through the failure report with
+// status 1, leaves in the report file every whole lump written before, and changes nothing
+// else. The faults are injected through the in-memory file system; two cases run on disk.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/fake_device.h"
+#include "common/failure.h"
+#include "common/file_system.h"
+#include "common/memory_file_system.h"
+#include "common/program.h"
+#include "report/censara.h"
+#include "tests/support/wad_builder.h"
+
+namespace {
+
+using common::Fault;
+using testsupport::Bytes;
+
+// Two maps with the four reported lumps each, in the game's order: eight outputs.
+struct MapLump {
+  std::string name;
+  Bytes data;
+  bool marker = false;
+};
+
+std::vector<MapLump> twoMaps() {
+  using namespace testsupport;
+  std::vector<MapLump> lumps;
+  for (int map = 1; map <= 2; ++map) {
+    lumps.push_back({"E1M" + std::to_string(map), {}, true});
+    lumps.push_back({"THINGS", join({thing(1, 7), thing(66, 7), thing(2005, 3), thing(82, 16)})});
+    lumps.push_back({"LINEDEFS", join({linedef(11), linedef(51), linedef(39)})});
+    lumps.push_back({"SECTORS", join({sector(9), sector(5)})});
+    lumps.push_back({"REJECT", Bytes(static_cast<std::size_t>(7 * map), 0)});
+  }
+  return lumps;
+}
+constexpr int kOutputs = 8;
+
+// The WAD with the first `outputs` reported lumps of twoMaps() and the markers before them.
+Bytes wadUpTo(int outputs) {
+  testsupport::WadBuilder builder;
+  int reported = 0;
+  for (const MapLump& lump : twoMaps()) {
+    if (lump.marker) {
+      builder.marker(lump.name);
+      continue;
+    }
+    if (reported++ == outputs) break;
+    builder.lump(lump.name, lump.data);
+  }
+  return builder.bytes();
+}
+
+const std::string kPrevious = "A REPORT OF AN EARLIER RUN\r\n";
+
+struct Outcome {
+  int status = -1;
+  std::string transcript;
+};
+
+// Report name, no listing, the WAD, all three skill groups, multiplayer objects, and no
+// other file.
+Outcome runCensara(common::FileSystem& files, const std::string& reportName,
+               const std::string& wadName = "MAPS.WAD") {
+  auto device = common::FakeDevice::withLines({reportName, "N", wadName, "7", "Y", "N"});
+  Outcome run;
+  run.status = common::runOnDevice(report::kCensara, device, files, report::runCensara);
+  run.transcript = device.transcript();
+  return run;
+}
+
+// The new report text of a complete run over the first `outputs` reported lumps: what a
+// run that fails at the next output must have left behind it.
+std::string reportOfFirst(int outputs) {
+  common::MemoryFileSystem files;
+  files.addFile("MAPS.WAD", wadUpTo(outputs));
+  const Outcome run = runCensara(files, "REPORT.TXT");
+  EXPECT_EQ(run.status, 0);
+  return files.exists("REPORT.TXT") ? files.text("REPORT.TXT") : std::string();
+}
+
+std::string asText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// The failure report on the screen: its line behind an empty one, then the wait for a key,
+// and nothing of the dialogue after it.
+void expectFailureReport(const Outcome& run, std::string_view message, std::string_view location) {
+  EXPECT_EQ(run.status, 1);
+  const std::string line =
+      "\n" + std::string(message) + " in module CENSARA  at address " + std::string(location) + "\n";
+  const auto at = run.transcript.find(line);
+  ASSERT_NE(at, std::string::npos) << "no line \"" << line.substr(1, line.size() - 2)
+                                   << "\" in the transcript:\n"
+                                   << run.transcript;
+  const std::string after = run.transcript.substr(at + line.size());
+  EXPECT_EQ(after, "\nHit any key to return to system\n");
+}
+
+class FaultInjection : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wad_ = wadUpTo(kOutputs);
+    files_.addFile("MAPS.WAD", wad_);
+    full_ = reportOfFirst(kOutputs);
+    ASSERT_GT(full_.size(), 1000u);
+  }
+  void expectWadUnchanged() { EXPECT_EQ(files_.contents("MAPS.WAD"), wad_); }
+
+  common::MemoryFileSystem files_;
+  Bytes wad_;
+  std::string full_;
+};
+
+// The disk fills up after `budget` more bytes. Each output is one write, so the write that
+// crosses the limit is the one that fails, and the report holds the earlier text, every
+// whole lump before, and what the disk took of the failing one.
+class DiskFull : public FaultInjection, public ::testing::WithParamInterface<double> {};
+
+TEST_P(DiskFull, LeavesTheWholeLumpsBeforeIt) {
+  const auto budget = static_cast<std::uint64_t>(GetParam() * static_cast<double>(full_.size()));
+  files_.addFile("REPORT.TXT", kPrevious);
+  files_.limitWrites(budget);
+  const Outcome run = runCensara(files_, "REPORT.TXT");
+  expectFailureReport(run, "Disk full", "0A04:0002");
+  EXPECT_EQ(files_.text("REPORT.TXT"), kPrevious + full_.substr(0, budget));
+  // Every complete output of the lumps before the failing one is in the file.
+  int whole = 0;
+  while (whole < kOutputs && reportOfFirst(whole + 1).size() <= budget) ++whole;
+  EXPECT_EQ(files_.text("REPORT.TXT").substr(0, kPrevious.size() + reportOfFirst(whole).size()),
+            kPrevious + reportOfFirst(whole));
+  expectWadUnchanged();
+}
+
+// 0: the very first write; 1 - 1/full: the last byte of the last lump does not fit.
+INSTANTIATE_TEST_SUITE_P(Budgets, DiskFull, ::testing::Values(0.0, 0.001, 0.3, 0.5, 0.9, 0.9995));
+
+TEST_F(FaultInjection, ADiskWithRoomForTheWholeReportTakesIt) {
+  files_.addFile("REPORT.TXT", kPrevious);
+  files_.limitWrites(full_.size());
+  const Outcome run = runCensara(files_, "REPORT.TXT");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(files_.text("REPORT.TXT"), kPrevious + full_);
+}
+
+// The nth open from the start of the run is refused. The first is the WAD's; each reported
+// lump then opens the report once, so open n (n >= 2) is the report of output n - 1.
+struct RefusedOpen {
+  Fault fault;
+  const char* message;
+  int nth;
+};
+
+std::string refusedOpenName(const ::testing::TestParamInfo<RefusedOpen>& info) {
+  const char* kind = info.param.fault == Fault::PathFileAccess     ? "Access"
+                     : info.param.fault == Fault::PermissionDenied ? "Permission"
+                                                                   : "TooMany";
+  return std::string(kind) + "Open" + std::to_string(info.param.nth);
+}
+
+class OpenRefused : public FaultInjection, public ::testing::WithParamInterface<RefusedOpen> {};
+
+TEST_P(OpenRefused, LeavesTheLumpsWrittenBefore) {
+  const RefusedOpen refused = GetParam();
+  files_.addFile("REPORT.TXT", kPrevious);
+  files_.failOpen(refused.nth, refused.fault);
+  const Outcome run = runCensara(files_, "REPORT.TXT");
+  expectFailureReport(run, refused.message, refused.nth == 1 ? "0A01:0001" : "0A01:0002");
+  const int written = refused.nth == 1 ? 0 : refused.nth - 2;
+  EXPECT_EQ(files_.text("REPORT.TXT"), kPrevious + reportOfFirst(written));
+  expectWadUnchanged();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, OpenRefused,
+    ::testing::Values(RefusedOpen{Fault::PathFileAccess, "Path/File access error", 1},
+                      RefusedOpen{Fault::PathFileAccess, "Path/File access error", 2},
+                      RefusedOpen{Fault::PathFileAccess, "Path/File access error", 6},
+                      RefusedOpen{Fault::PermissionDenied, "Permission denied", 3},
+                      RefusedOpen{Fault::PermissionDenied, "Permission denied", 9},
+                      RefusedOpen{Fault::TooManyFiles, "Too many files", 2},
+                      RefusedOpen{Fault::TooManyFiles, "Too many files", 7}),
+    refusedOpenName);
+
+TEST_F(FaultInjection, ARefusedFirstReportOpenCreatesNoReport) {
+  files_.failOpen(2, Fault::TooManyFiles);
+  const Outcome run = runCensara(files_, "REPORT.TXT");
+  expectFailureReport(run, "Too many files", "0A01:0002");
+  EXPECT_FALSE(files_.exists("REPORT.TXT"));
+  expectWadUnchanged();
+}
+
+// Report names that cannot be written, met at the first output: nothing is written anywhere.
+struct UnwritableReport {
+  const char* name;
+  const char* reportName;
+  const char* message;
+};
+
+std::string unwritableReportName(const ::testing::TestParamInfo<UnwritableReport>& info) {
+  return info.param.name;
+}
+
+class ReportCannotBeWritten : public FaultInjection,
+                              public ::testing::WithParamInterface<UnwritableReport> {};
+
+TEST_P(ReportCannotBeWritten, EndsAtTheFirstOutput) {
+  const UnwritableReport report = GetParam();
+  const std::string kind = report.name;
+  if (kind == "Directory") {
+    files_.addFolder("REPORT.TXT");
+    files_.addFile("REPORT.TXT/INSIDE.TXT", kPrevious);
+  } else if (kind == "ReadOnly") {
+    files_.addFile("REPORT.TXT", kPrevious);
+    files_.setReadOnly("REPORT.TXT");
+  } else if (kind == "Locked") {
+    files_.addFile("REPORT.TXT", kPrevious);
+    files_.setLocked("REPORT.TXT");
+  } else if (kind == "FolderFull") {
+    files_.addFile("FULL/OTHER.TXT", kPrevious);
+    files_.setFolderFull("FULL");
+  }
+  const Outcome run = runCensara(files_, report.reportName);
+  expectFailureReport(run, report.message, "0A01:0002");
+  if (kind == "Directory") {
+    EXPECT_EQ(files_.text("REPORT.TXT/INSIDE.TXT"), kPrevious);
+  } else if (kind == "ReadOnly" || kind == "Locked") {
+    EXPECT_EQ(files_.text("REPORT.TXT"), kPrevious);
+  } else if (kind == "FolderFull") {
+    EXPECT_FALSE(files_.exists("FULL/REPORT.TXT"));
+    EXPECT_EQ(files_.text("FULL/OTHER.TXT"), kPrevious);
+  } else {
+    EXPECT_FALSE(files_.exists("NOWHERE"));
+  }
+  expectWadUnchanged();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, ReportCannotBeWritten,
+    ::testing::Values(
+        UnwritableReport{"Directory", "REPORT.TXT", "Path/File access error"},
+        UnwritableReport{"ReadOnly", "REPORT.TXT", "Path/File access error"},
+        UnwritableReport{"Locked", "REPORT.TXT", "Permission denied"},
+        UnwritableReport{"FolderFull", "FULL\\REPORT.TXT", "Too many files"},
+        UnwritableReport{"MissingFolder", "NOWHERE\\REPORT.TXT", "Path not found"}),
+    unwritableReportName);
+
+// On disk, in a folder of our own.
+class DiskFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("census-faults-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    wad_ = asText(wadUpTo(kOutputs));
+    write("MAPS.WAD", wad_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::permissions(folder_ / "REPORT.TXT", std::filesystem::perms::owner_all,
+                                 ignored);
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(folder_ / name, std::ios::binary) << bytes;
+  }
+  // Every entry below the folder with its bytes (folders as "/").
+  std::map<std::string, std::string> snapshot() const {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_)) {
+      const std::string name = entry.path().lexically_relative(folder_).string();
+      if (entry.is_directory()) {
+        entries[name] = "/";
+      } else {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        entries[name] = bytes.str();
+      }
+    }
+    return entries;
+  }
+  std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+  std::filesystem::path folder_;
+  std::string wad_;
+};
+
+TEST_F(DiskFaults, ReadOnlyReportFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes to read-only files";
+  write("REPORT.TXT", kPrevious);
+  ASSERT_EQ(::chmod(path("REPORT.TXT").c_str(), 0444), 0);
+  const auto before = snapshot();
+  auto disk = common::makeDiskFileSystem();
+  const Outcome run = runCensara(*disk, path("REPORT.TXT"), path("MAPS.WAD"));
+  expectFailureReport(run, "Path/File access error", "0A01:0002");
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(DiskFaults, ReportInAMissingFolder) {
+  const auto before = snapshot();
+  auto disk = common::makeDiskFileSystem();
+  const Outcome run = runCensara(*disk, path("NOWHERE/REPORT.TXT"), path("MAPS.WAD"));
+  expectFailureReport(run, "Path not found", "0A01:0002");
+  EXPECT_EQ(snapshot(), before);
+}
+
+// A report name that is a link to the WAD being read would overwrite lumps still to come.
+TEST_F(DiskFaults, ReportThatIsTheWadItself) {
+  std::filesystem::create_symlink(folder_ / "MAPS.WAD", folder_ / "REPORT.TXT");
+  auto disk = common::makeDiskFileSystem();
+  const Outcome run = runCensara(*disk, path("REPORT.TXT"), path("MAPS.WAD"));
+  expectFailureReport(run, "Path/File access error", "0A01:0002");
+  EXPECT_EQ(snapshot().at("MAPS.WAD"), wad_);
+}
+
+}  // namespace
