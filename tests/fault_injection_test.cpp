@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -161,6 +162,10 @@ struct RefusedOpen {
   int nth;
 };
 
+void PrintTo(const RefusedOpen& refused, std::ostream* out) {
+  *out << "open " << refused.nth << " refused with \"" << refused.message << "\"";
+}
+
 std::string refusedOpenName(const ::testing::TestParamInfo<RefusedOpen>& info) {
   const char* kind = info.param.fault == Fault::PathFileAccess     ? "Access"
                      : info.param.fault == Fault::PermissionDenied ? "Permission"
@@ -206,6 +211,10 @@ struct UnwritableReport {
   const char* reportName;
   const char* message;
 };
+
+void PrintTo(const UnwritableReport& report, std::ostream* out) {
+  *out << report.name << " report \"" << report.reportName << "\"";
+}
 
 std::string unwritableReportName(const ::testing::TestParamInfo<UnwritableReport>& info) {
   return info.param.name;
@@ -254,6 +263,22 @@ INSTANTIATE_TEST_SUITE_P(
         UnwritableReport{"FolderFull", "FULL\\REPORT.TXT", "Too many files"},
         UnwritableReport{"MissingFolder", "NOWHERE\\REPORT.TXT", "Path not found"}),
     unwritableReportName);
+
+// In batch mode a listed WAD in a folder that does not exist ends the run at its open; the
+// report keeps all that the WADs listed before it gave.
+TEST_F(FaultInjection, ListedWadInAMissingFolderKeepsTheEarlierWads) {
+  files_.addFile("LIST.TXT", std::string_view("MAPS.WAD NOWHERE\\E2.WAD MAPS.WAD\r\n"));
+  auto device = common::FakeDevice::withLines({"REPORT.TXT", "Y", "LIST.TXT", "7", "Y", "N"});
+  Outcome run;
+  run.status = common::runOnDevice(report::kCensara, device, files_, report::runCensara);
+  run.transcript = device.transcript();
+  expectFailureReport(run, "Path not found", "0A01:0001");
+  // The same WAD through the single-file dialogue writes the same report.
+  EXPECT_EQ(files_.text("REPORT.TXT"), full_);
+  EXPECT_FALSE(files_.exists("NOWHERE"));
+  EXPECT_EQ(files_.text("LIST.TXT"), "MAPS.WAD NOWHERE\\E2.WAD MAPS.WAD\r\n");
+  expectWadUnchanged();
+}
 
 // On disk, in a folder of our own.
 class DiskFaults : public ::testing::Test {
