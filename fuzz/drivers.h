@@ -153,6 +153,37 @@ inline std::string parseAnswers(std::span<const std::uint8_t> input) {
         return "reset left the line editor in another state than an empty line";
     }
   }
+
+  // The same keys typed into the Console's questions, one after another (text and number
+  // questions by turns), until the keys run out: the echo, the rejections and the screen
+  // model's wrapping and scrolling. The cursor stays on the print rows.
+  std::vector<common::Key> keys;
+  for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
+    const std::uint8_t choice = data[i];
+    keys.push_back(choice < 128
+                       ? common::Key::character(data[i + 1])
+                       : common::Key::of(static_cast<common::Key::Kind>(choice % kKinds)));
+  }
+  // Every answer takes at least its Enter, so the keys end within this many questions.
+  const std::size_t questions = keys.size() + 2;
+  auto device = common::FakeDevice::withKeys(std::move(keys));
+  common::Console console(device);
+  try {
+    for (std::size_t question = 0; question < questions; ++question) {
+      if (question % 2 == 0) {
+        (void)console.askText("FILE NAME");
+      } else {
+        (void)console.askWholeNumber("ENTER A NUMBER (1 to 7)");
+      }
+      const common::Screen& screen = console.screen();
+      if (screen.row() < 1 || screen.row() > common::Screen::kPrintRows ||
+          screen.column() < 1 || screen.column() > common::Screen::kColumns + 1)
+        return "the cursor left the print area";
+    }
+    return "questions went on with no keys left";
+  } catch (const common::InputEnded&) {
+  } catch (const common::BreakRequested&) {
+  }
   return {};
 }
 
