@@ -236,4 +236,42 @@ inline std::string scanAsListing(std::span<const std::uint8_t> input) {
   return {};
 }
 
+// Both programs with the bytes as their standard input, one answer per line, in a folder
+// that holds E1.WAD, WADS/E2.WAD and a listing of both: the whole dialogue with every
+// refusal, SAME, QUIT, restarts and batch mode. Every run ends normally, through the failure
+// report, or at the end of the input (status 3); the WADs stay as they were.
+inline std::string answerDialogue(std::span<const std::uint8_t> input) {
+  const auto data = capped(input);
+  std::vector<std::string> lines(1);
+  for (std::uint8_t byte : data) {
+    if (byte == '\n') {
+      lines.emplace_back();
+    } else {
+      lines.back().push_back(static_cast<char>(byte));
+    }
+  }
+  if (lines.back().empty()) lines.pop_back();
+  const Bytes e1 = smallWad("E1M1");
+  const Bytes e2 = smallWad("MAP02");
+  for (const bool viewer : {false, true}) {
+    common::MemoryFileSystem files;
+    files.addFile("E1.WAD", e1);
+    files.addFile("WADS/E2.WAD", e2);
+    files.addFile("LIST.TXT", std::string_view(" Directory of WADS\r\nE2.WAD  ..\\E1.WAD\r\n"));
+    auto device = common::FakeDevice::withLines(lines);
+    const int status =
+        viewer ? common::runOnDevice(viewer::kVistaro, device, files, viewer::runVistaro)
+               : common::runOnDevice(report::kCensara, device, files, report::runCensara);
+    const std::string program = viewer ? "vistaro" : "censara";
+    if (status != 0 && status != 1 && status != 3)
+      return program + " ended with status " + std::to_string(status);
+    if (status == 1 && device.transcript().find("Hit any key to return to system") ==
+                           std::string::npos)
+      return program + ": status 1 without the failure report";
+    if (files.contents("E1.WAD") != e1 || files.contents("WADS/E2.WAD") != e2)
+      return program + " changed a WAD";
+  }
+  return {};
+}
+
 }  // namespace fuzz

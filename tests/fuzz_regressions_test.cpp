@@ -24,6 +24,7 @@ const Target kTargets[] = {
     {"wad", fuzz::examineAsWad},
     {"answers", fuzz::parseAnswers},
     {"listing", fuzz::scanAsListing},
+    {"dialogue", fuzz::answerDialogue},
 };
 
 std::vector<std::filesystem::path> storedInputs(const std::string& target) {
