@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -164,10 +165,20 @@ bool lockedByAnother(int fd, Access access) {
 
 class DiskOpenFile final : public OpenFile {
  public:
-  DiskOpenFile(Descriptor fd, FileIdentity identity)
-      : fd_(std::move(fd)), identity_(identity) {}
+  // `opened` is the status taken of the descriptor as it was opened.
+  DiskOpenFile(Descriptor fd, const struct stat& opened)
+      : fd_(std::move(fd)),
+        identity_{static_cast<std::uint64_t>(opened.st_dev),
+                  static_cast<std::uint64_t>(opened.st_ino)},
+        lengthAtOpen_(static_cast<std::uint64_t>(opened.st_size)) {}
 
+  // The first length asked for, straight after the open as the programs ask it, is the one
+  // the open saw; every later one is the file's length at that moment.
   std::optional<Fault> length(std::uint64_t& bytes) override {
+    if (lengthAtOpen_) {
+      bytes = *std::exchange(lengthAtOpen_, std::nullopt);
+      return std::nullopt;
+    }
     struct stat status {};
     if (::fstat(fd_.get(), &status) != 0) return Fault::PathFileAccess;
     bytes = static_cast<std::uint64_t>(status.st_size);
@@ -196,6 +207,7 @@ class DiskOpenFile final : public OpenFile {
 
   std::optional<Fault> writeAt(std::uint64_t offset,
                                std::span<const std::uint8_t> bytes) override {
+    lengthAtOpen_.reset();
     if (bytes.empty()) return std::nullopt;
     if (offset >= kMaxOffset || bytes.size() > kMaxOffset - offset) return Fault::DiskFull;
     std::size_t done = 0;
@@ -219,19 +231,16 @@ class DiskOpenFile final : public OpenFile {
  private:
   Descriptor fd_;
   FileIdentity identity_;
+  std::optional<std::uint64_t> lengthAtOpen_;
 };
 
-// Opens the descriptor of a file found in the folder. Anything but a plain file (a
-// folder, a FIFO, a device, a socket) is refused before it is opened, and again after,
-// in case the entry changed in between; O_NONBLOCK keeps a FIFO from holding the open.
-std::unique_ptr<OpenFile> openExisting(int folder, const std::string& name, Access access,
-                                       Fault& fault) {
-  struct stat status {};
-  if (::fstatat(folder, name.c_str(), &status, 0) != 0) {
-    fault = openFault(errno);
-    return nullptr;
-  }
-  if (!S_ISREG(status.st_mode)) {
+// Opens the descriptor of a file found in the folder, whose status (links followed) is given.
+// Anything but a plain file (a folder, a FIFO, a device, a socket) is refused before it is
+// opened, and again after, in case the entry changed in between; O_NONBLOCK keeps a FIFO
+// from holding the open. It stays set: it changes nothing for a plain file.
+std::unique_ptr<OpenFile> openExisting(int folder, const std::string& name,
+                                       const struct stat& found, Access access, Fault& fault) {
+  if (!S_ISREG(found.st_mode)) {
     fault = Fault::PathFileAccess;
     return nullptr;
   }
@@ -241,19 +250,26 @@ std::unique_ptr<OpenFile> openExisting(int folder, const std::string& name, Acce
     fault = openFault(errno);
     return nullptr;
   }
+  struct stat status {};
   if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
     fault = Fault::PathFileAccess;
     return nullptr;
   }
-  const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
   if (lockedByAnother(fd.get(), access)) {
     fault = Fault::PermissionDenied;
     return nullptr;
   }
-  const FileIdentity identity{static_cast<std::uint64_t>(status.st_dev),
-                              static_cast<std::uint64_t>(status.st_ino)};
-  return std::make_unique<DiskOpenFile>(std::move(fd), identity);
+  return std::make_unique<DiskOpenFile>(std::move(fd), status);
+}
+
+std::unique_ptr<OpenFile> openExisting(int folder, const std::string& name, Access access,
+                                       Fault& fault) {
+  struct stat status {};
+  if (::fstatat(folder, name.c_str(), &status, 0) != 0) {
+    fault = openFault(errno);
+    return nullptr;
+  }
+  return openExisting(folder, name, status, access, fault);
 }
 
 // Creates a missing file empty and opens it with the asked access, read-only included.
@@ -272,9 +288,34 @@ std::unique_ptr<OpenFile> createMissing(int folder, const std::string& name, Acc
     fault = Fault::PathFileAccess;
     return nullptr;
   }
-  const FileIdentity identity{static_cast<std::uint64_t>(status.st_dev),
-                              static_cast<std::uint64_t>(status.st_ino)};
-  return std::make_unique<DiskOpenFile>(std::move(fd), identity);
+  return std::make_unique<DiskOpenFile>(std::move(fd), status);
+}
+
+// Opens the last component of a name in its folder. The exact name is tried first, links
+// followed, which settles the common case with one look-up; only a name with nothing behind
+// it is told apart as a dangling link (refused) or a missing entry, which takes the one entry
+// that matches it without regard to letter case, or else is created.
+std::unique_ptr<OpenFile> openLeaf(int folder, const std::string& typed, Access access,
+                                   Fault& fault) {
+  struct stat status {};
+  if (::fstatat(folder, typed.c_str(), &status, 0) == 0)
+    return openExisting(folder, typed, status, access, fault);
+  if (errno != ENOENT) {
+    fault = openFault(errno);
+    return nullptr;
+  }
+  if (::fstatat(folder, typed.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+    fault = openFault(ENOENT);  // a link to nothing
+    return nullptr;
+  }
+  if (errno != ENOENT) {
+    fault = openFault(errno);
+    return nullptr;
+  }
+  const std::vector<std::string> entries = folderEntries(folder);
+  if (const auto actual = matchEntry(typed, entries))
+    return openExisting(folder, *actual, access, fault);
+  return createMissing(folder, typed, access, fault);
 }
 
 class DiskFileSystem final : public FileSystem {
@@ -285,6 +326,15 @@ class DiskFileSystem final : public FileSystem {
       return nullptr;
     }
     const DosName split = splitDosName(name);
+    if (split.leaf.empty() && split.folders.empty() && !split.fromRoot) {
+      fault = Fault::PathFileAccess;
+      return nullptr;
+    }
+    // A name in the current folder is looked up from it directly: the report is opened for
+    // every lump it gets, and opening the folder each time would only add system calls.
+    if (split.folders.empty() && !split.fromRoot)
+      return openLeaf(AT_FDCWD, split.leaf, access, fault);
+
     int error = 0;
     Descriptor folder = openFolder(AT_FDCWD, split.fromRoot ? "/" : ".", error);
     if (!folder.valid()) {
@@ -308,13 +358,7 @@ class DiskFileSystem final : public FileSystem {
       fault = Fault::PathFileAccess;
       return nullptr;
     }
-    const auto actual = findEntry(folder.get(), split.leaf, error);
-    if (error != 0) {
-      fault = openFault(error);
-      return nullptr;
-    }
-    if (actual) return openExisting(folder.get(), *actual, access, fault);
-    return createMissing(folder.get(), split.leaf, access, fault);
+    return openLeaf(folder.get(), split.leaf, access, fault);
   }
 };
 

@@ -5,6 +5,7 @@
 #include "common/files.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace common {
 
@@ -14,8 +15,11 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 // A refill starts at the block boundary below the asked position, so reading backwards
 // a little is served from the buffer too.
 constexpr std::uint64_t kBlock = 4096;
-// Reads longer than this go straight into the caller's span.
-constexpr std::size_t kDirectRead = kBufferSize - kBlock;
+// Reads of this length or more that the buffer does not hold go straight into the caller's
+// span: the walk reads whole directory blocks and lumps, and copying them through the buffer
+// (or refilling it with 64 KiB for a lump of a few hundred bytes) would only cost time. Reads
+// shorter than this are the byte-by-byte kind, which the buffer is for.
+constexpr std::size_t kDirectRead = 256;
 
 constexpr int kLowestChannel = 1;
 constexpr int kHighestChannel = 255;
@@ -45,9 +49,16 @@ struct Files::Channel {
     return into <= bufferFilled && count <= bufferFilled - into;
   }
 
-  std::uint8_t bufferedByte(std::uint64_t offset) const {
+  // Copies the bytes at offset .. offset + out.size() - 1, which the buffer holds: the part
+  // read from the file, then 0 for what lies past its end.
+  void copyHeld(std::uint64_t offset, std::span<std::uint8_t> out) const {
     const std::uint64_t into = offset - bufferStart;
-    return into < bufferFilled ? buffer[static_cast<std::size_t>(into)] : 0;
+    std::size_t filled = 0;
+    if (into < bufferFilled) {
+      filled = std::min(out.size(), bufferFilled - static_cast<std::size_t>(into));
+      std::memcpy(out.data(), buffer.data() + into, filled);
+    }
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(filled), out.end(), std::uint8_t{0});
   }
 };
 
@@ -89,7 +100,11 @@ void Files::readBytesAt(int number, std::uint64_t position, std::span<std::uint8
     out = out.first(reachable);
   }
 
-  if (out.size() > kDirectRead) {
+  if (entry.holds(offset, out.size())) {
+    entry.copyHeld(offset, out);
+    return;
+  }
+  if (out.size() >= kDirectRead) {
     std::size_t got = 0;
     if (auto fault = entry.file->readAt(offset, out, got))
       throw Failure(*fault, at(Operation::ReadBytes, number));
@@ -97,19 +112,17 @@ void Files::readBytesAt(int number, std::uint64_t position, std::span<std::uint8
     return;
   }
 
-  if (!entry.holds(offset, out.size())) {
-    entry.buffer.resize(kBufferSize);
-    entry.bufferValid = false;
-    const std::uint64_t start = offset - offset % kBlock;
-    std::size_t got = 0;
-    if (auto fault = entry.file->readAt(start, entry.buffer, got))
-      throw Failure(*fault, at(Operation::ReadBytes, number));
-    entry.bufferStart = start;
-    entry.bufferFilled = got;
-    entry.bufferReachesEnd = got < kBufferSize;
-    entry.bufferValid = true;
-  }
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = entry.bufferedByte(offset + i);
+  entry.buffer.resize(kBufferSize);
+  entry.bufferValid = false;
+  const std::uint64_t start = offset - offset % kBlock;
+  std::size_t got = 0;
+  if (auto fault = entry.file->readAt(start, entry.buffer, got))
+    throw Failure(*fault, at(Operation::ReadBytes, number));
+  entry.bufferStart = start;
+  entry.bufferFilled = got;
+  entry.bufferReachesEnd = got < kBufferSize;
+  entry.bufferValid = true;
+  entry.copyHeld(offset, out);
 }
 
 std::uint8_t Files::readByteAt(int number, std::uint64_t position) {

@@ -135,6 +135,10 @@ TEST_F(FilesTest, ReadsAgreeWithTheFileAcrossBufferEdges) {
       {61441, 4096},   {61440, 4097},  {65530, 20},    {1, 65536},      {8192, 61440},
       {60000, 61439},  {60000, 61441}, {131000, 2000}, {299990, 20},    {300000, 1},
       {300001, 5},     {250000, 100000}, {4095, 3},    {1, 300000},     {123457, 7},
+      // Either side of the length from which a read that the buffer lacks goes straight
+      // into the span, inside the file, across a refill's end and across the file's end.
+      {1, 255},        {2, 256},       {65400, 255},   {65400, 256},    {299800, 255},
+      {299800, 256},   {299900, 255},  {61441, 255},
   };
   auto expected = [&](const Case& c) {
     Bytes bytes(c.count, 0);
