@@ -4,7 +4,6 @@
 #include "common/cp437.h"
 
 #include <array>
-#include <string>
 
 namespace common {
 namespace {
@@ -28,35 +27,40 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-struct Utf8Table {
-  std::array<std::string, 256> text;
-  Utf8Table() {
-    for (std::size_t i = 0; i < kGlyphs.size(); ++i) {
-      const char32_t c = kGlyphs[i];
-      std::string& out = text[i];
-      if (c < 0x80) {
-        out += static_cast<char>(c);
-      } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-      }
-    }
-  }
+// The UTF-8 bytes of every glyph, worked out when the program is compiled.
+struct Utf8Glyph {
+  char bytes[3] = {};
+  std::uint8_t size = 0;
 };
 
-const Utf8Table& utf8Table() {
-  static const Utf8Table table;
+constexpr std::array<Utf8Glyph, 256> utf8Glyphs() {
+  std::array<Utf8Glyph, 256> table{};
+  for (std::size_t i = 0; i < kGlyphs.size(); ++i) {
+    const char32_t c = kGlyphs[i];
+    Utf8Glyph& out = table[i];
+    if (c < 0x80) {
+      out.bytes[0] = static_cast<char>(c);
+      out.size = 1;
+    } else if (c < 0x800) {
+      out.bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+      out.bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+      out.size = 2;
+    } else {
+      out.bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+      out.bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out.bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+      out.size = 3;
+    }
+  }
   return table;
 }
+
+constexpr std::array<Utf8Glyph, 256> kUtf8 = utf8Glyphs();
 
 }  // namespace
 
 char32_t cp437Glyph(std::uint8_t byte) { return kGlyphs[byte]; }
 
-std::string_view cp437Utf8(std::uint8_t byte) { return utf8Table().text[byte]; }
+std::string_view cp437Utf8(std::uint8_t byte) { return {kUtf8[byte].bytes, kUtf8[byte].size}; }
 
 }  // namespace common

@@ -217,7 +217,9 @@ std::string shortForm(std::int64_t value) {
 }
 
 std::string countForm(std::uint64_t count) {
-  // The old counters were singles: the exact count is shown as the nearest single.
+  // The old counters were singles: the exact count is shown as the nearest single. Below
+  // 10^7 that single is the count itself, in seven digits or fewer, which need no rounding.
+  if (count < 10'000'000) return ' ' + unsignedDigits(count);
   return shortForm(static_cast<float>(count));
 }
 

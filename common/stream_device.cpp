@@ -67,9 +67,7 @@ class StreamDevice final : public ConsoleDevice {
 
   StreamDevice(int input, int output)
       : output_(output),
-        transcript_(pending_, {}, [this] {
-          if (pending_.size() >= kFlushSize) flush();
-        }),
+        transcript_(pending_, {}, kFlushSize, [this] { flush(); }),
         source_(input),
         cooker_(source_, {}) {
     breakSignal = 0;

@@ -7,22 +7,23 @@
 namespace common {
 
 TranscriptWriter::TranscriptWriter(std::string& out, std::function<void()> onBeep,
-                                   std::function<void()> afterAppend)
-    : out_(out), onBeep_(std::move(onBeep)), afterAppend_(std::move(afterAppend)) {}
+                                   std::size_t fullAt, std::function<void()> onFull)
+    : out_(out), onBeep_(std::move(onBeep)), fullAt_(fullAt), onFull_(std::move(onFull)) {}
 
+// Every cell of the screen passes through here, so it only appends the glyph's bytes.
 void TranscriptWriter::cellWritten(std::uint8_t byte) {
   out_ += cp437Utf8(byte);
-  if (afterAppend_) afterAppend_();
+  added();
 }
 
 void TranscriptWriter::movedDown() {
   out_ += '\n';
-  if (afterAppend_) afterAppend_();
+  added();
 }
 
 void TranscriptWriter::cleared() {
   out_ += '\f';
-  if (afterAppend_) afterAppend_();
+  added();
 }
 
 void TranscriptWriter::beeped() {

@@ -3,7 +3,9 @@
 // (NUL as a blank), an LF at each move down to the next row, an FF at each clear. Nothing
 // else reaches it: no escape sequences and no sound.
 
+#include <cstddef>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "common/screen.h"
@@ -12,10 +14,12 @@ namespace common {
 
 class TranscriptWriter final : public ScreenListener {
  public:
-  // Appends to `out`; `onBeep` hears code 7, `afterAppend` runs after every addition (the
-  // stream front end flushes a full buffer there). Either may be empty.
+  // Appends to `out`; `onBeep` hears code 7. `onFull` runs after an addition that leaves
+  // `out` holding `fullAt` bytes or more (the stream front end writes it out and empties it
+  // there). Either function may be empty.
   explicit TranscriptWriter(std::string& out, std::function<void()> onBeep = {},
-                            std::function<void()> afterAppend = {});
+                            std::size_t fullAt = std::numeric_limits<std::size_t>::max(),
+                            std::function<void()> onFull = {});
 
   void cellWritten(std::uint8_t byte) override;
   void movedDown() override;
@@ -23,9 +27,14 @@ class TranscriptWriter final : public ScreenListener {
   void beeped() override;
 
  private:
+  void added() {
+    if (out_.size() >= fullAt_ && onFull_) onFull_();
+  }
+
   std::string& out_;
   std::function<void()> onBeep_;
-  std::function<void()> afterAppend_;
+  std::size_t fullAt_;
+  std::function<void()> onFull_;
 };
 
 }  // namespace common

@@ -3,15 +3,23 @@
 #include <algorithm>
 
 #include "common/failure.h"
-#include "common/number_text.h"
 
 namespace report {
 
+// The field goes straight into its place: the text cut to the width, then blanks. A lump's
+// output is a few thousand fields, so room for a whole THINGS lump is made at the first.
 void ReportOutput::place(std::size_t width, std::string_view text) {
-  const std::string field = common::setField(width, text);
-  const std::uint64_t end = position_ + width;
-  if (bytes_.size() < end) bytes_.resize(end, ' ');
-  std::copy(field.begin(), field.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(position_));
+  constexpr std::size_t kFirstRoom = 4096;
+  const auto at = static_cast<std::size_t>(position_);
+  const std::size_t end = at + width;
+  if (bytes_.size() < end) {
+    if (bytes_.capacity() < end) bytes_.reserve(std::max({end, 2 * bytes_.capacity(), kFirstRoom}));
+    bytes_.resize(end, ' ');
+  }
+  const std::size_t shown = std::min(width, text.size());
+  std::uint8_t* field = bytes_.data() + at;
+  std::copy_n(text.data(), shown, field);
+  std::fill(field + shown, field + width, std::uint8_t{' '});
 }
 
 void ReportOutput::put1(std::string_view text) {
