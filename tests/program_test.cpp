@@ -254,6 +254,43 @@ TEST(FailureReport, InputEndedShowsNothingMoreThanThePrompt) {
   EXPECT_EQ("\fQ? ", device.transcript());
 }
 
+// A front end that notes on standard error the moment it is handed back, so the order of
+// the hand-back and the runner's own message shows in one stream.
+class MarkedRestoreDevice final : public common::ConsoleDevice {
+ public:
+  explicit MarkedRestoreDevice(FakeDevice fake) : fake_(std::move(fake)) {}
+  common::Screen& screen() override { return fake_.screen(); }
+  common::LineInput readLine() override { return fake_.readLine(); }
+  bool waitForKey() override { return fake_.waitForKey(); }
+  void discardTypeAhead() override { fake_.discardTypeAhead(); }
+  void beep() override { fake_.beep(); }
+  bool breakRequested() override { return fake_.breakRequested(); }
+  common::Clock& clock() override { return fake_.clock(); }
+  common::Speaker& speaker() override { return fake_.speaker(); }
+  common::Tones::Timing toneTiming() const override { return fake_.toneTiming(); }
+  void restore() override {
+    std::fputs("[handed back]", stderr);
+    std::fflush(stderr);
+  }
+
+ private:
+  FakeDevice fake_;
+};
+
+// On a terminal the message must come after the terminal is back in its own modes with the
+// cursor below the last screen; written before, it would land in the middle of the screen.
+TEST(FailureReport, InputEndedMessageComesAfterTheHandBack) {
+  CountingFileSystem files;
+  MarkedRestoreDevice device(FakeDevice::withLines({}));
+  testing::internal::CaptureStderr();
+  const int status = common::runOnDevice(kInfo, device, files, [](Console& console, Files&) {
+    console.askText("Q");
+  });
+  const std::string error = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(3, status);
+  EXPECT_EQ("[handed back]censara: standard input ended\n", error);
+}
+
 struct ModuleCase {
   const char* program;
   const char* module;
@@ -389,6 +426,22 @@ TEST(RunMain, WithoutATerminalTheStreamFrontEndRuns) {
   const std::string out = redirected.finish();
   EXPECT_EQ(0, status);
   EXPECT_EQ("\fQ? hello\ngot hello\n", out);
+}
+
+// Standard output and standard error into one file: what a user sees when both go to the
+// same place. The screen output stands in front of the message.
+TEST(RunMain, InputEndedMessageFollowsTheScreenOutput) {
+  RedirectedRun redirected("");
+  std::fflush(stderr);
+  const int savedError = dup(STDERR_FILENO);
+  dup2(STDOUT_FILENO, STDERR_FILENO);
+  const int status = runDialogue();
+  std::fflush(stderr);
+  dup2(savedError, STDERR_FILENO);
+  close(savedError);
+  const std::string both = redirected.finish();
+  EXPECT_EQ(3, status);
+  EXPECT_EQ("\fQ? censara: standard input ended\n", both);
 }
 
 TEST(RunMain, InputEndingAtAQuestionExitsWithThree) {
