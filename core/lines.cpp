@@ -1,5 +1,7 @@
 #include "core/lines.h"
 
+#include <array>
+
 namespace core {
 
 namespace {
@@ -9,9 +11,8 @@ constexpr std::size_t kSectorSize = 26;
 constexpr std::size_t kLineSpecialAt = 6;
 constexpr std::size_t kSectorSpecialAt = 22;
 
-}  // namespace
-
-LineKind lineKindOf(std::uint8_t special, CrusherSet crushers) {
+// The classifications, usable where the lookup tables below are built.
+constexpr LineKind kindOfLine(std::uint8_t special, CrusherSet crushers) {
   switch (special) {
     case 11: case 52:
       return LineKind::Exit;
@@ -29,7 +30,7 @@ LineKind lineKindOf(std::uint8_t special, CrusherSet crushers) {
   }
 }
 
-SectorKind sectorKindOf(std::uint8_t special) {
+constexpr SectorKind kindOfSector(std::uint8_t special) {
   // The mover ranges are closed and exact: 20, 24, 25, 29, 30, 34, 35 and 39 are no movers.
   const auto in = [special](int low, int high) { return special >= low && special <= high; };
   if (in(21, 23) || in(26, 28) || in(31, 33) || in(36, 38) || in(40, 51)) return SectorKind::Mover;
@@ -38,41 +39,73 @@ SectorKind sectorKindOf(std::uint8_t special) {
   return SectorKind::Nothing;
 }
 
+}  // namespace
+
+LineKind lineKindOf(std::uint8_t special, CrusherSet crushers) {
+  return kindOfLine(special, crushers);
+}
+
+SectorKind sectorKindOf(std::uint8_t special) { return kindOfSector(special); }
+
+namespace {
+
+// What every special's low byte makes of a line, looked up once per record; the counters
+// are indexed by the kind.
+struct LineKinds {
+  std::array<LineKind, 256> of{};
+  explicit constexpr LineKinds(CrusherSet crushers) {
+    for (int special = 0; special < 256; ++special)
+      of[static_cast<std::size_t>(special)] =
+          kindOfLine(static_cast<std::uint8_t>(special), crushers);
+  }
+};
+constexpr LineKinds kLineKindsWith141{CrusherSet::With141};
+constexpr LineKinds kLineKindsWithout141{CrusherSet::Without141};
+
+struct SectorKinds {
+  std::array<SectorKind, 256> of{};
+  constexpr SectorKinds() {
+    for (int special = 0; special < 256; ++special)
+      of[static_cast<std::size_t>(special)] = kindOfSector(static_cast<std::uint8_t>(special));
+  }
+};
+constexpr SectorKinds kSectorKinds;
+
+}  // namespace
+
 LineTally countLinedefs(common::Files& files, int channel, const LumpEntry& lump,
                         CrusherSet crushers) {
-  LineTally tally;
+  const auto& kinds =
+      crushers == CrusherSet::With141 ? kLineKindsWith141.of : kLineKindsWithout141.of;
+  std::array<std::uint64_t, 5> byKind{};
   RecordBlocks blocks(files, channel, lump, kLinedefSize);
   while (blocks.next()) {
     const auto bytes = blocks.block();
     // A partial last record is classified when its special's low byte is inside the lump.
-    for (std::size_t at = 0; at + kLineSpecialAt < bytes.size(); at += kLinedefSize) {
-      switch (lineKindOf(bytes[at + kLineSpecialAt], crushers)) {
-        case LineKind::Exit: ++tally.exits; break;
-        case LineKind::SecretExit: ++tally.secretExits; break;
-        case LineKind::Crusher: ++tally.crushers; break;
-        case LineKind::Teleporter: ++tally.teleporters; break;
-        case LineKind::Nothing: break;
-      }
-    }
+    for (std::size_t at = 0; at + kLineSpecialAt < bytes.size(); at += kLinedefSize)
+      ++byKind[static_cast<std::size_t>(kinds[bytes[at + kLineSpecialAt]])];
   }
+  LineTally tally;
+  tally.exits = byKind[static_cast<std::size_t>(LineKind::Exit)];
+  tally.secretExits = byKind[static_cast<std::size_t>(LineKind::SecretExit)];
+  tally.crushers = byKind[static_cast<std::size_t>(LineKind::Crusher)];
+  tally.teleporters = byKind[static_cast<std::size_t>(LineKind::Teleporter)];
   return tally;
 }
 
 SectorTally countSectors(common::Files& files, int channel, const LumpEntry& lump) {
-  SectorTally tally;
+  std::array<std::uint64_t, 4> byKind{};
   RecordBlocks blocks(files, channel, lump, kSectorSize);
   while (blocks.next()) {
     const auto bytes = blocks.block();
     // A sector is classified at the last byte of its record, so a partial last record never is.
-    for (std::size_t at = 0; at + kSectorSize <= bytes.size(); at += kSectorSize) {
-      switch (sectorKindOf(bytes[at + kSectorSpecialAt])) {
-        case SectorKind::Mover: ++tally.movers; break;
-        case SectorKind::LevelSecret: ++tally.levelSecrets; break;
-        case SectorKind::DamageArea: ++tally.damageAreas; break;
-        case SectorKind::Nothing: break;
-      }
-    }
+    for (std::size_t at = 0; at + kSectorSize <= bytes.size(); at += kSectorSize)
+      ++byKind[static_cast<std::size_t>(kSectorKinds.of[bytes[at + kSectorSpecialAt]])];
   }
+  SectorTally tally;
+  tally.movers = byKind[static_cast<std::size_t>(SectorKind::Mover)];
+  tally.levelSecrets = byKind[static_cast<std::size_t>(SectorKind::LevelSecret)];
+  tally.damageAreas = byKind[static_cast<std::size_t>(SectorKind::DamageArea)];
   return tally;
 }
 
