@@ -231,8 +231,10 @@ void KeyDecoder::finishSs3(std::uint8_t final, std::vector<Key>& out) {
     out.push_back(control());
     return;
   }
-  // A lone number in an SS3 form is the modifier (ESC O 5 D from some terminals).
-  const bool ctrl = withCtrl(params_.empty() ? 1 : p.key);
+  // A lone number in an SS3 form is the modifier (ESC O 5 D from some terminals); in the
+  // key;modifier form (ESC O 1;5 D) it is the second number, as in the CSI forms.
+  const bool lone = params_.find(';') == std::string::npos;
+  const bool ctrl = withCtrl(params_.empty() ? 1 : lone ? p.key : p.modifier);
   Key::Kind kind = Key::Kind::Control;
   switch (final) {
     case 'H':

@@ -74,6 +74,10 @@ const std::vector<Case> kCases = {
     {"Ctrl+Left rxvt SS3 d", {"\x1bOd"}, {k(Kind::CtrlLeft)}},
     {"Ctrl+Right rxvt SS3 c", {"\x1bOc"}, {k(Kind::CtrlRight)}},
     {"Ctrl+Left SS3 with modifier", {"\x1bO5D"}, {k(Kind::CtrlLeft)}},
+    // The same in the key;modifier form that the CSI keys use: the modifier is the second.
+    {"Ctrl+Left SS3 1;5D", {"\x1bO1;5D"}, {k(Kind::CtrlLeft)}},
+    {"Ctrl+End SS3 1;5F", {"\x1bO1;5F"}, {k(Kind::CtrlEnd)}},
+    {"Shift+Right SS3 1;2C is Right", {"\x1bO1;2C"}, {k(Kind::Right)}},
     {"Ctrl+Shift+Left counts as Ctrl+Left", {"\x1b[1;6D"}, {k(Kind::CtrlLeft)}},
     {"Shift+Left is Left", {"\x1b[1;2D"}, {k(Kind::Left)}},
     {"Alt+Right is Right", {"\x1b[1;3C"}, {k(Kind::Right)}},
