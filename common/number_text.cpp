@@ -219,7 +219,16 @@ std::string shortForm(std::int64_t value) {
 std::string countForm(std::uint64_t count) {
   // The old counters were singles: the exact count is shown as the nearest single. Below
   // 10^7 that single is the count itself, in seven digits or fewer, which need no rounding.
-  if (count < 10'000'000) return ' ' + unsignedDigits(count);
+  if (count < 10'000'000) {
+    char buffer[8];
+    char* p = buffer + sizeof buffer;
+    do {
+      *--p = static_cast<char>('0' + count % 10);
+      count /= 10;
+    } while (count != 0);
+    *--p = ' ';
+    return std::string(p, buffer + sizeof buffer);
+  }
   return shortForm(static_cast<float>(count));
 }
 

@@ -10,9 +10,14 @@ TranscriptWriter::TranscriptWriter(std::string& out, std::function<void()> onBee
                                    std::size_t fullAt, std::function<void()> onFull)
     : out_(out), onBeep_(std::move(onBeep)), fullAt_(fullAt), onFull_(std::move(onFull)) {}
 
-// Every cell of the screen passes through here, so it only appends the glyph's bytes.
+// Every cell of the screen passes through here, so it only appends the glyph's bytes; the
+// printable ASCII bytes, nearly every cell, are their own glyphs.
 void TranscriptWriter::cellWritten(std::uint8_t byte) {
-  out_ += cp437Utf8(byte);
+  if (byte >= 0x20 && byte < 0x7F) {
+    out_.push_back(static_cast<char>(byte));
+  } else {
+    out_ += cp437Utf8(byte);
+  }
   added();
 }
 
