@@ -403,6 +403,48 @@ TEST(ViewerDialogue, QuitEndsTheRunAtTheQuestionsThatAcceptIt) {
   }
 }
 
+// Where QUIT is no answer of its own the run goes on: the prompt behind a missing file only
+// waits for Enter, the skill menu wants a number, the size line's prompt starts the walk and
+// the final question sounds its tone and asks again.
+TEST(ViewerDialogue, QuitGoesOnWhereTheQuestionDoesNotTakeIt) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> answers;  // the run ends at the last one
+    const char* shown;                 // what follows the QUIT that goes on
+    std::size_t tones;
+  };
+  const std::vector<Case> cases = {
+      {"missing-file prompt",
+       {"GONE.WAD", "1", "N", "F", "QUIT", "QUIT"},
+       "PRESS <enter> TO REDO FROM THE BEGINNING? QUIT\n\fHeretic version of VISTARO\n\n"
+       "GONE.WAD\n\nWAD File to be examined (.WAD): ? QUIT\n",
+       1},
+      {"skill menu",
+       {"E3M8.WAD", "quit", "1", "QUIT"},
+       "TYPE A NUMBER (1 to 7)? quit\n\nRedo from start\nTYPE A NUMBER (1 to 7)? 1\n\n"
+       "DO YOU WANT MULTIPLAYER MODE ITEMS INCLUDED (Y/N)? QUIT\n",
+       0},
+      {"size line",
+       {"E3M8.WAD", "1", "N", "F", "Quit", "QUIT"},
+       "\fE3M8.WAD contains 5867 bytes.\n<enter>? Quit\n\fE3M8.WAD\nE3M8\nSKILL:  thou needeth",
+       0},
+      {"final question",
+       {"E3M8.WAD", "1", "N", "F", "", "", "", "", "", "QUIT", "quit", "N"},
+       "(Y/N)? QUIT\n\f\n\n\nDO YOU WISH TO VIEW ANOTHER FILE? (Y/N)? quit\n\f\n\n\n"
+       "DO YOU WISH TO VIEW ANOTHER FILE? (Y/N)? N\n",
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fileSystem = withWads({"E3M8.WAD"});
+    const Outcome run = runViewer(fileSystem, c.answers);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(occurrences(run.transcript, c.shown), 1u) << run.transcript;
+    EXPECT_TRUE(endsWith(run.transcript, "? " + c.answers.back() + "\n"));
+    EXPECT_EQ(run.sounds.size(), c.tones);
+  }
+}
+
 // Only the backslash separates the bare name; the file is opened under the name as typed.
 TEST(ViewerDialogue, TheBareNameIsWhatStandsBehindTheLastBackslashUpperCased) {
   struct Case {
@@ -474,9 +516,10 @@ TEST(ViewerDialogue, AnEmptyWadIsAMissingOne) {
 // A name the file system cannot take at all (a folder that does not exist, a wildcard) is
 // a misspelled name: the run goes on from the beginning instead of ending in a failure.
 TEST(ViewerDialogue, UnopenableNamesAreTreatedAsMisspelled) {
-  for (const char* name : {"NOFOLDER\\E3M8.WAD", "*.WAD", "E3M?.WAD"}) {
+  for (const char* name : {"NOFOLDER\\E3M8.WAD", "*.WAD", "E3M?.WAD", "MAPS.WAD"}) {
     SCOPED_TRACE(name);
     auto fileSystem = withWads({"E3M8.WAD"});
+    fileSystem.addFolder("MAPS.WAD");  // a folder is no WAD either
     const Outcome run = runViewer(fileSystem, {name, "1", "N", "F", "", "QUIT"});
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(endsWith(run.transcript,
@@ -500,6 +543,45 @@ TEST(ViewerDialogue, ALockedWadEndsInTheFailureReport) {
 
 // ---------------------------------------------------------------------------------------
 // Hostile WADs: a header that claims 4294967295 entries, and lumps of 4 GiB past the end.
+
+// A directory that lies wholly past the end of the file: every entry reads as offset 0, size
+// 0 and eight NUL bytes. The paces still decide: Slow lists and waits at each one, Medium
+// only lists them, Fast shows nothing. With the largest lump count the first pause answered
+// QUIT ends the run at once.
+TEST(ViewerRun, EntriesPastTheEndOfTheFileAtEachPace) {
+  const std::string zeroLine = " 0    0   " + std::string(8, ' ') + "\n";
+  struct Case {
+    const char* pace;
+    std::uint32_t lumpCount;
+    std::vector<std::string> walk;  // the answers after the size line's
+    std::string shown;              // between the size line's prompt and the end
+  };
+  const std::vector<Case> cases = {
+      {"S", 3, {"", "", "", "N"},
+       zeroLine + "<enter>? \n" + zeroLine + "<enter>? \n" + zeroLine + "<enter>? \n" +
+           "\f\n\n\n" + kFinal + "N\n"},
+      {"M", 3, {"N"}, zeroLine + zeroLine + zeroLine + "\f\n\n\n" + kFinal + "N\n"},
+      {"F", 3, {"N"}, std::string("\f\n\n\n") + kFinal + "N\n"},
+      {"F", 0xFFFFFFFFu, {"N"}, std::string("\f\n\n\n") + kFinal + "N\n"},
+      {"S", 0xFFFFFFFFu, {"", "QUIT"}, zeroLine + "<enter>? \n" + zeroLine + "<enter>? QUIT\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pace) + " " + std::to_string(c.lumpCount));
+    MemoryFileSystem fileSystem;
+    fileSystem.addFile("FAR.WAD", testsupport::WadBuilder()
+                                      .marker("E1M1")
+                                      .lump("THINGS", testsupport::thing(66, 7))
+                                      .lumpCount(c.lumpCount)
+                                      .directoryOffset(0xFFFFFFF0u)
+                                      .bytes());
+    const Outcome run =
+        runViewer(fileSystem, concat({"FAR.WAD", "1", "N", c.pace, ""}, c.walk));
+    ASSERT_EQ(run.status, 0);
+    EXPECT_TRUE(endsWith(run.transcript, "\fFAR.WAD contains 54 bytes.\n<enter>? \n" + c.shown))
+        << run.transcript;
+    EXPECT_EQ(run.transcript.find("SKILL:"), std::string::npos);
+  }
+}
 
 TEST(ViewerRun, HugeLumpCountAtTheFastPaceShowsTheMapAndFinishesAtOnce) {
   const auto wad =
