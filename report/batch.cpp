@@ -27,36 +27,57 @@ constexpr std::uint64_t kListingBlock = 64 * 1024;
 void ListingScanner::startListing() {
   // A name left unfinished at the end of an earlier listing must not run into the first
   // name of this one.
-  token_.clear();
+  clearToken();
   pathPrefix_.clear();
+  prefixTooLong_ = false;
   inHeading_ = false;
   blankCount_ = 0;
+}
+
+void ListingScanner::clearToken() {
+  token_.clear();
+  tokenLength_ = 0;
+  lastFour_ = 0;
+}
+
+void ListingScanner::append(std::uint8_t byte) {
+  ++tokenLength_;
+  lastFour_ = (lastFour_ << 8) | byte;
+  // Past the limit only the end of the run still counts: whether it reads ".WAD".
+  if (token_.size() < kTokenLimit) token_.push_back(static_cast<char>(byte));
+}
+
+bool ListingScanner::tokenEndsInWad() const {
+  constexpr std::uint32_t kDotWad = (std::uint32_t{'.'} << 24) | (std::uint32_t{'W'} << 16) |
+                                    (std::uint32_t{'A'} << 8) | std::uint32_t{'D'};
+  return tokenLength_ >= 4 && lastFour_ == kDotWad;
 }
 
 std::optional<ListedName> ListingScanner::feed(std::uint8_t byte) {
   // The CR that ends a heading line makes the path prefix of the names below it.
   if (byte == kCr && blankCount_ == 2) {
     pathPrefix_ = token_ + "\\";
-    token_.clear();
+    prefixTooLong_ = tokenTooLong();
+    clearToken();
     blankCount_ = 0;
     inHeading_ = false;
   }
   // A name is recognised only when the byte behind it is read; that byte is passed over.
-  if (token_.ends_with(".WAD")) {
-    ListedName listed{pathPrefix_ + token_, token_};
-    token_.clear();
+  if (tokenEndsInWad()) {
+    ListedName listed{pathPrefix_ + token_, token_, prefixTooLong_ || tokenTooLong()};
+    clearToken();
     return listed;
   }
-  token_.push_back(static_cast<char>(byte));
-  if (token_.size() == 9 && common::upperCase(token_) == "DIRECTORY") inHeading_ = true;
+  append(byte);
+  if (tokenLength_ == 9 && common::upperCase(token_) == "DIRECTORY") inHeading_ = true;
   // Inside the heading line only blanks count: the second one starts the path.
   if (byte == kBlank && inHeading_) {
     ++blankCount_;
-    token_.clear();
+    clearToken();
   }
-  if (byte == kBlank && blankCount_ == 2) token_.clear();
+  if (byte == kBlank && blankCount_ == 2) clearToken();
   if (!inHeading_ && (byte == kTab || byte == kCr || byte == kLf || byte == kBlank))
-    token_.clear();
+    clearToken();
   return std::nullopt;
 }
 
@@ -98,6 +119,7 @@ void ReportProgram::scanListing() {
       if (std::optional<ListedName> listed = session_.listing.feed(byte)) {
         session_.bareWadName = listed->bareName;
         session_.wadName = listed->wadName;
+        session_.wadNameTooLong = listed->tooLong;
         console_.printText(session_.wadName, LineEnd::Yes);
         examineWad();
       }

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "common/failure.h"
 #include "common/number_text.h"
 #include "common/strings.h"
 #include "core/lines.h"
@@ -133,6 +134,7 @@ void ReportProgram::askWadName() {
   for (;;) {
     console_.printText("", LineEnd::Yes);
     session_.wadName = console_.askText("File to be examined (.WAD): ");
+    session_.wadNameTooLong = false;
     if (common::upperCase(session_.wadName) == "SAME") session_.wadName = session_.previousWadName;
     if (common::upperCase(session_.wadName) == "QUIT") quit();
     session_.bareWadName = bareWadName(session_.wadName);
@@ -185,6 +187,11 @@ ReportProgram::WadOutcome ReportProgram::examineWad() {
     if (session_.batchMode) session_.choicesMade = true;
   }
 
+  // A listed name longer than any the file system takes is held cut; it is refused as
+  // the file system refuses a name it cannot accept, and the cut name is never opened.
+  if (session_.wadNameTooLong)
+    throw common::Failure(common::Fault::BadFileName,
+                          common::Location{common::Operation::OpenFile, kWadChannel});
   files_.openFile(session_.wadName, kWadChannel, common::Access::ReadOnly);
   const std::uint64_t length = files_.fileLength(kWadChannel);
   if (length == 0) {

@@ -2,6 +2,7 @@
 // The report program's one state record, the listing scan of batch mode, and the program
 // itself as the steps of its dialogue.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,7 +20,15 @@ namespace report {
 struct ListedName {
   std::string wadName;   // the heading's path prefix joined with the name
   std::string bareName;  // the name as found
+  // The name, or the path in front of it, ran past kTokenLimit bytes: no file system
+  // takes such a name, and only its first bytes are held.
+  bool tooLong = false;
 };
+
+// The most bytes of one name that the listing scan holds. A run of bytes longer than this
+// without a blank, tab, CR or LF names no file, and a listing that is one huge run (a
+// sparse or zero-filled file) must not fill the memory.
+inline constexpr std::size_t kTokenLimit = 64 * 1024;
 
 // The byte-wise scan of a saved wide directory listing. The heading line ("Directory of
 // C:\WADS") gives the path of the names that follow it; outside the heading every blank,
@@ -32,14 +41,22 @@ class ListingScanner {
   // returned and the byte itself is passed over.
   std::optional<ListedName> feed(std::uint8_t byte);
 
+  // The first kTokenLimit bytes gathered since the last separator.
   const std::string& token() const { return token_; }
+  bool tokenTooLong() const { return tokenLength_ > kTokenLimit; }
   const std::string& pathPrefix() const { return pathPrefix_; }
   bool inHeading() const { return inHeading_; }
-  void clearToken() { token_.clear(); }
+  void clearToken();
 
  private:
-  std::string token_;
+  void append(std::uint8_t byte);
+  bool tokenEndsInWad() const;
+
+  std::string token_;              // at most kTokenLimit bytes
+  std::uint64_t tokenLength_ = 0;  // every byte gathered, held or not
+  std::uint32_t lastFour_ = 0;     // the last four bytes gathered, the last one lowest
   std::string pathPrefix_;
+  bool prefixTooLong_ = false;
   bool inHeading_ = false;
   std::uint64_t blankCount_ = 0;
 };
@@ -50,6 +67,7 @@ struct ReportSession {
   std::string wadName;
   std::string previousWadName;
   std::string bareWadName;
+  bool wadNameTooLong = false;  // a listed name past kTokenLimit bytes, held cut
   core::SkillChoice skillChoice = 0;
   core::Multiplayer multiplayer = core::Multiplayer::Exclude;
   bool batchMode = false;

@@ -19,6 +19,7 @@
 #include "common/program.h"
 #include "core/things.h"
 #include "report/censara.h"
+#include "report/report_session.h"
 #include "tests/support/golden.h"
 #include "tests/support/wad_builder.h"
 
@@ -562,6 +563,39 @@ TEST(CensaraBatch, TheFirstListedWadMissingStillTakesTheChoices) {
             std::string::npos)
       << run.transcript;
   EXPECT_EQ(occurrences(fileSystem.text("R.TXT"), "SKILL:  bringest them oneth"), 1u);
+}
+
+// A listing that is mostly one long run of bytes with no separator (a zero-filled file): the
+// run is no name and the names behind it are examined as usual. When such a run ends in
+// ".WAD", the name is refused as one no file system takes, after the choices, and the part
+// of it that was held is never opened.
+TEST(CensaraBatch, ARunLongerThanAnyNameInTheListing) {
+  const std::string run(3 * report::kTokenLimit, '\0');
+  {
+    common::MemoryFileSystem fileSystem;
+    fileSystem.addFile("E3M8.WAD", realWad("E3M8.WAD"));
+    fileSystem.addFile("DIR.TXT", run + "\r\nE3M8.WAD\r\n");
+    const Outcome result = runCensara(fileSystem, {"R.TXT", "Y", "DIR.TXT", "2", "N", "N"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.transcript.find("FILE? DIR.TXT\nE3M8.WAD\nSkill level(s) to examine\n"),
+              std::string::npos)
+        << endOf(result.transcript, 2000);
+    EXPECT_EQ(occurrences(fileSystem.text("R.TXT"), "SKILL:  bringest them oneth"), 1u);
+  }
+  {
+    common::MemoryFileSystem fileSystem;
+    std::string folders;  // short parts, so only its length makes the name one to refuse
+    while (folders.size() <= report::kTokenLimit) folders += "A\\";
+    fileSystem.addFile("DIR.TXT",
+                       "Directory of C:\\WADS\r\n" + folders + "E1.WAD\r\nE3M8.WAD\r\n");
+    const Outcome result = runCensara(fileSystem, {"R.TXT", "Y", "DIR.TXT", "2", "N", "N"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.transcript.ends_with(
+        "(Y/N)? N\n\nBad file name in module CENSARA  at address 0A01:0001\n\n"
+        "Hit any key to return to system\n"))
+        << endOf(result.transcript, 300);
+    EXPECT_FALSE(fileSystem.exists("R.TXT"));
+  }
 }
 
 TEST(CensaraBatch, AListingInAMissingFolderEndsInTheFailureReport) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,52 @@ TEST(ListingScanner, ANewListingStartsAfresh) {
   scan(scanner, "Directory of C:\\OLD\r\nUNFINI");
   scanner.startListing();
   EXPECT_EQ(scan(scanner, "SHED.WAD "), (std::vector<Found>{{"SHED.WAD", "SHED.WAD"}}));
+}
+
+// A run of bytes with no separator is held only up to kTokenLimit bytes, whatever its length;
+// its end is still read, so a name that long is found, marked as one that no file system
+// takes, and the scan goes on as before behind it.
+TEST(ListingScanner, ARunPastTheLimitIsHeldCutAndMarked) {
+  using report::kTokenLimit;
+  struct Case {
+    std::size_t length;  // of the name, ".WAD" included
+    bool tooLong;
+  };
+  const Case cases[] = {{kTokenLimit - 1, false}, {kTokenLimit, false},  {kTokenLimit + 1, true},
+                        {kTokenLimit + 3, true},  {kTokenLimit + 4, true}, {kTokenLimit + 5, true},
+                        {3 * kTokenLimit, true}};
+  for (const Case& c : cases) {
+    report::ListingScanner scanner;
+    scanner.startListing();
+    std::vector<report::ListedName> found;
+    const std::string listing = std::string(c.length - 4, '\0') + ".WAD E1.WAD\r\n";
+    for (char byte : listing) {
+      if (auto listed = scanner.feed(static_cast<std::uint8_t>(byte))) found.push_back(*listed);
+      ASSERT_LE(scanner.token().size(), kTokenLimit);
+    }
+    ASSERT_EQ(found.size(), 2u) << c.length;
+    EXPECT_EQ(found[0].tooLong, c.tooLong) << c.length;
+    EXPECT_EQ(found[0].bareName.size(), std::min(c.length, kTokenLimit)) << c.length;
+    EXPECT_EQ(found[0].wadName, found[0].bareName);
+    EXPECT_EQ(found[1].wadName, "E1.WAD");
+    EXPECT_FALSE(found[1].tooLong) << c.length;
+  }
+}
+
+TEST(ListingScanner, AHeadingPathPastTheLimitMarksTheNamesBelowIt) {
+  report::ListingScanner scanner;
+  scanner.startListing();
+  std::vector<report::ListedName> found;
+  const std::string listing = "Directory of C:\\" + std::string(report::kTokenLimit, 'P') +
+                              "\r\nE1.WAD\r\nDirectory of C:\\WADS\r\nE2.WAD\r\n";
+  for (char byte : listing)
+    if (auto listed = scanner.feed(static_cast<std::uint8_t>(byte))) found.push_back(*listed);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_TRUE(found[0].tooLong);
+  EXPECT_EQ(found[0].bareName, "E1.WAD");
+  EXPECT_EQ(found[0].wadName.size(), report::kTokenLimit + 1 + 6);
+  EXPECT_FALSE(found[1].tooLong);
+  EXPECT_EQ(found[1].wadName, "C:\\WADS\\E2.WAD");
 }
 
 }  // namespace
