@@ -78,8 +78,11 @@ class StreamDevice final : public ConsoleDevice {
 
   Screen& screen() override { return screen_; }
 
+  // The screen output waits in memory while the answer is already at hand (a script that
+  // gave its answers at once); before a read that may wait, it goes out, so that whoever
+  // answers sees the question first.
   LineInput readLine() override {
-    flush();
+    if (!cooker_.lineAtHand()) flush();
     LineCooker::Result line = cooker_.nextLine();
     for (char c : line.text) screen_.writeCell(static_cast<std::uint8_t>(c));
     switch (line.status) {
@@ -94,7 +97,7 @@ class StreamDevice final : public ConsoleDevice {
   }
 
   bool waitForKey() override {
-    flush();
+    if (!cooker_.byteAtHand()) flush();
     // A break that led here has been answered; only a new one cuts this wait short.
     breakSignal = 0;
     bool interrupted = false;

@@ -1,5 +1,6 @@
 #include "common/stream_input.h"
 
+#include <cstring>
 #include <utility>
 
 namespace common {
@@ -73,6 +74,10 @@ LineCooker::Result LineCooker::nextLine() {
       add(static_cast<char>(byte));
     }
   }
+}
+
+bool LineCooker::lineAtHand() const {
+  return begin_ < end_ && std::memchr(buffer_ + begin_, '\n', end_ - begin_) != nullptr;
 }
 
 std::optional<std::uint8_t> LineCooker::nextByte(bool& interrupted) {

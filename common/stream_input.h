@@ -38,6 +38,11 @@ class LineCooker {
   // One byte for "Hit any key"; nullopt at the end of the input. A break counts as a key.
   std::optional<std::uint8_t> nextByte(bool& interrupted);
 
+  // Whether the next line, up to its LF, or the next byte has been read already, so that
+  // taking it cannot wait for the source.
+  bool lineAtHand() const;
+  bool byteAtHand() const { return begin_ < end_; }
+
  private:
   bool fill(bool& interrupted);  // false at the end of the input (or on a break)
 

@@ -173,6 +173,55 @@ TEST(StreamOutput, TranscriptBytesAndFlushBeforeEachRead) {
   close(out);
 }
 
+// A script may answer all at once or, like a person, only once it sees the question: output
+// may wait while the next answer is at hand, but never while the program waits for one.
+TEST(StreamOutput, TheQuestionGoesOutBeforeAReadThatWaits) {
+  int pipeEnds[2];
+  ASSERT_EQ(0, pipe(pipeEnds));
+  ASSERT_EQ(4, write(pipeEnds[1], "one\n", 4));  // the first answer is given, the next is not
+  const int out = outputFile();
+  bool sawQuestion = false;
+  std::thread answerer([&] {
+    for (int i = 0; i < 500 && !sawQuestion; ++i) {
+      sawQuestion = contents(out).find("Q2? ") != std::string::npos;
+      if (!sawQuestion) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(4, write(pipeEnds[1], "two\n", 4));
+  });
+  {
+    std::unique_ptr<ConsoleDevice> device = common::makeStreamDevice(pipeEnds[0], out);
+    common::Console console(*device);
+    EXPECT_EQ("one", console.askText("Q1"));
+    console.printText("between", common::LineEnd::Yes);
+    EXPECT_EQ("two", console.askText("Q2"));
+  }
+  answerer.join();
+  EXPECT_TRUE(sawQuestion) << "the second question was not shown while its answer was awaited";
+  EXPECT_EQ("Q1? one\nbetween\nQ2? two\n", contents(out));
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
+  close(out);
+}
+
+// Answers that are all at hand give the same output, whenever it goes out.
+TEST(StreamOutput, AnswersAtHandGiveTheSameOutput) {
+  const int in = inputFile("one\ntwo\nx");
+  const int out = outputFile();
+  {
+    std::unique_ptr<ConsoleDevice> device = common::makeStreamDevice(in, out);
+    common::Console console(*device);
+    EXPECT_EQ("one", console.askText("Q1"));
+    EXPECT_EQ("two", console.askText("Q2"));
+    device->screen().writeText("Key");
+    EXPECT_TRUE(device->waitForKey());
+    device->screen().writeText("End");
+    EXPECT_FALSE(device->waitForKey());
+  }
+  EXPECT_EQ("Q1? one\nQ2? two\nKeyEnd", contents(out));
+  close(in);
+  close(out);
+}
+
 TEST(StreamOutput, HitAnyKeyReadsOneByte) {
   const int in = inputFile("xy\n");
   const int out = outputFile();
