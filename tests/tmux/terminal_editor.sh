@@ -124,6 +124,22 @@ check resized-glyphs '^0_ \| ☺☻♥'
 key -l QUIT; key Enter
 finished 0
 
+# --- Shrunk while an answer is typed, then grown again: the answer and cursor as they were --
+start shrink 80 25
+wait_for '^READY' 5000 || bad "shrink: probe never became ready"
+key -l 'abc def';           check shrink-typed '^Prompt\? abc def$'
+key Left; key Left
+$T resize-window -t shrink -x 60 -y 20
+check shrink-notice 'this one has 60 columns and 20 rows'
+key -l 'XY'                 # typed blind over "ef": overwrite mode
+$T resize-window -t shrink -x 80 -y 25
+check shrink-back '^Prompt\? abc dXY$'
+check_visible shrink-glyphs '^F_ \|≡±≥≤⌠⌡÷≈°∙·√ⁿ²■'
+cursor_is shrink-cursor 15 20
+key Enter;                  check shrink-answer '^Accepted: \[abc dXY\]$'
+key -l QUIT; key Enter
+finished 0
+
 # --- A tone rings the bell; a long walk is shown as it goes ---------------------------------
 start bell 80 25
 wait_for '^READY' 5000 || bad "bell: probe never became ready"
