@@ -19,6 +19,11 @@ namespace {
 
 constexpr std::uint8_t kBlank = ' ';
 
+// The ten codes that act instead of being shown.
+constexpr bool acts(std::uint8_t byte) {
+  return byte == 7 || (byte >= 9 && byte <= 13) || (byte >= 28 && byte <= 31);
+}
+
 }  // namespace
 
 Screen::Screen() {
@@ -36,7 +41,27 @@ void Screen::printItem(std::string_view item, bool lineEnd) {
 }
 
 void Screen::writeText(std::string_view text) {
-  for (char c : text) writeByte(static_cast<std::uint8_t>(c));
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // A run of shown bytes that fits in the rest of the row goes in at once, as writeCell
+    // would put it there byte by byte.
+    std::size_t run = 0;
+    if (column_ <= kColumns && (listener_ == nullptr || listener_->takesRuns())) {
+      const std::size_t room = static_cast<std::size_t>(kColumns - (column_ - 1));
+      while (run < room && i + run < text.size() &&
+             !acts(static_cast<std::uint8_t>(text[i + run])))
+        ++run;
+    }
+    if (run == 0) {
+      writeByte(static_cast<std::uint8_t>(text[i++]));
+      continue;
+    }
+    const std::string_view cells = text.substr(i, run);
+    std::copy(cells.begin(), cells.end(), cells_[row_ - 1].begin() + (column_ - 1));
+    if (listener_ != nullptr) listener_->cellsWritten(cells);
+    column_ += static_cast<int>(run);
+    i += run;
+  }
 }
 
 void Screen::writeByte(std::uint8_t byte) {

@@ -15,6 +15,13 @@ class ScreenListener {
  public:
   virtual ~ScreenListener() = default;
   virtual void cellWritten(std::uint8_t byte) = 0;  // a byte shown at the cursor's cell
+  // A listener that takes runs hears the bytes shown one after another in cells of one row
+  // once they are all in place, with one cellsWritten; any other hears each cell as it is
+  // written (the terminal front end may draw the screen right then).
+  virtual bool takesRuns() const { return false; }
+  virtual void cellsWritten(std::string_view bytes) {
+    for (char c : bytes) cellWritten(static_cast<std::uint8_t>(c));
+  }
   virtual void movedDown() = 0;  // line end, write past column 80, or a scroll of rows 1-24
   virtual void cleared() = 0;    // clearScreen, or code 12
   virtual void beeped() = 0;     // code 7

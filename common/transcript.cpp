@@ -21,6 +21,18 @@ void TranscriptWriter::cellWritten(std::uint8_t byte) {
   added();
 }
 
+void TranscriptWriter::cellsWritten(std::string_view bytes) {
+  for (char c : bytes) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      out_.push_back(c);
+    } else {
+      out_ += cp437Utf8(byte);
+    }
+  }
+  added();
+}
+
 void TranscriptWriter::movedDown() {
   out_ += '\n';
   added();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "common/screen.h"
 
@@ -22,6 +23,8 @@ class TranscriptWriter final : public ScreenListener {
                             std::function<void()> onFull = {});
 
   void cellWritten(std::uint8_t byte) override;
+  bool takesRuns() const override { return true; }
+  void cellsWritten(std::string_view bytes) override;
   void movedDown() override;
   void cleared() override;
   void beeped() override;

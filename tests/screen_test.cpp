@@ -28,6 +28,29 @@ class EventLog final : public common::ScreenListener {
   std::string events;
 };
 
+// The same log, told of runs of cells at once, as the stream transcript is.
+class RunLog final : public common::ScreenListener {
+ public:
+  bool takesRuns() const override { return true; }
+  void cellWritten(std::uint8_t byte) override { events += static_cast<char>(byte); }
+  void cellsWritten(std::string_view bytes) override {
+    events += '[';
+    events += bytes;
+    events += ']';
+  }
+  void movedDown() override { events += '\n'; }
+  void cleared() override { events += '\f'; }
+  void beeped() override { events += '\a'; }
+  // The events with the run marks taken out.
+  std::string flat() const {
+    std::string text;
+    for (char c : events)
+      if (c != '[' && c != ']') text += c;
+    return text;
+  }
+  std::string events;
+};
+
 // The expected dump: the given rows from row 1, every other row empty.
 std::string rows(std::vector<std::string> top) {
   std::string text;
@@ -63,6 +86,27 @@ TEST_P(PrintRules, RowsCursorAndEvents) {
   EXPECT_EQ(c.row, screen.row());
   EXPECT_EQ(c.column, screen.column());
   EXPECT_EQ(c.events, log.events);
+}
+
+// A listener that takes runs sees the same screen and hears the same events, and no run
+// reaches past the end of a row.
+TEST_P(PrintRules, RunsOfCellsGiveTheSame) {
+  const PrintCase& c = GetParam();
+  Screen screen;
+  RunLog log;
+  screen.setListener(&log);
+  c.steps(screen);
+  testsupport::expectSameText(rows(c.top), screen.dump());
+  EXPECT_EQ(c.row, screen.row());
+  EXPECT_EQ(c.column, screen.column());
+  EXPECT_EQ(c.events, log.flat());
+  std::size_t open = std::string::npos;
+  for (std::size_t i = 0; i < log.events.size(); ++i) {
+    if (log.events[i] == '[') open = i;
+    if (log.events[i] == ']') {
+      EXPECT_LE(i - open - 1, static_cast<std::size_t>(Screen::kColumns)) << log.events;
+    }
+  }
 }
 
 const std::string k75 = repeat('a', 75);
