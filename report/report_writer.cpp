@@ -6,20 +6,24 @@
 
 namespace report {
 
-// The field goes straight into its place: the text cut to the width, then blanks. A lump's
-// output is a few thousand fields, so room for a whole THINGS lump is made at the first.
+// The field goes straight into its place: the text cut to the width, then blanks; bytes of
+// it behind the output's end are appended, the others replace what is there. A lump's output
+// is a thousand fields or more, so room for a whole THINGS lump is made at the first.
 void ReportOutput::place(std::size_t width, std::string_view text) {
   constexpr std::size_t kFirstRoom = 4096;
   const auto at = static_cast<std::size_t>(position_);
   const std::size_t end = at + width;
-  if (bytes_.size() < end) {
-    if (bytes_.capacity() < end) bytes_.reserve(std::max({end, 2 * bytes_.capacity(), kFirstRoom}));
-    bytes_.resize(end, ' ');
-  }
+  if (bytes_.capacity() < end) bytes_.reserve(std::max({end, 2 * bytes_.capacity(), kFirstRoom}));
+  if (bytes_.size() < at) bytes_.resize(at, ' ');
   const std::size_t shown = std::min(width, text.size());
-  std::uint8_t* field = bytes_.data() + at;
-  std::copy_n(text.data(), shown, field);
-  std::fill(field + shown, field + width, std::uint8_t{' '});
+  for (std::size_t i = 0; i < width; ++i) {
+    const auto byte = i < shown ? static_cast<std::uint8_t>(text[i]) : std::uint8_t{' '};
+    if (at + i < bytes_.size()) {
+      bytes_[at + i] = byte;
+    } else {
+      bytes_.push_back(byte);
+    }
+  }
 }
 
 void ReportOutput::put1(std::string_view text) {
