@@ -1,11 +1,12 @@
-// The channel table. Reads go through one buffer per channel, since the programs read
-// their files one byte at a time; writes go straight to the file, so the length that a
+// The channel table. Short reads go through one buffer per channel, since the programs read
+// some files one byte at a time; writes go straight to the file, so the length that a
 // channel reports is right after each write and nothing waits in memory for a close.
 
 #include "common/files.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace common {
 
@@ -33,6 +34,9 @@ Location at(Operation operation, int channel) {
 struct Files::Channel {
   std::unique_ptr<OpenFile> file;
   FileIdentity identity;
+  // The file's length, asked of the file once and then kept until a write through any
+  // channel on the same file; the walk asks for it at every lump.
+  std::optional<std::uint64_t> length;
 
   // The bytes at file offsets bufferStart .. bufferStart + bufferFilled - 1. When the
   // file ended inside the buffer, every byte behind them is 0.
@@ -80,9 +84,12 @@ void Files::openFile(std::string_view name, int number, Access access) {
 }
 
 std::uint64_t Files::fileLength(int number) {
+  Channel& entry = channel(number, Operation::FileLength);
+  if (entry.length) return *entry.length;
   std::uint64_t bytes = 0;
-  if (auto fault = channel(number, Operation::FileLength).file->length(bytes))
+  if (auto fault = entry.file->length(bytes))
     throw Failure(*fault, at(Operation::FileLength, number));
+  entry.length = bytes;
   return bytes;
 }
 
@@ -138,8 +145,12 @@ void Files::writeBytesAt(int number, std::uint64_t position,
   const auto fault = entry.file->writeAt(position - 1, bytes);
   // Every channel on the same file forgets what it read, even after a write that was cut
   // short: part of it may have reached the file.
-  for (auto& slot : channels_)
-    if (slot.second->identity == entry.identity) slot.second->bufferValid = false;
+  for (auto& slot : channels_) {
+    if (slot.second->identity == entry.identity) {
+      slot.second->bufferValid = false;
+      slot.second->length.reset();
+    }
+  }
   if (fault) throw Failure(*fault, at(Operation::WriteBytes, number));
 }
 

@@ -227,6 +227,7 @@ TEST_F(FilesTest, AWriteOnOneChannelIsSeenOnAnother) {
   files_.openFile("wads/same.wad", 2, Access::ReadWrite);
   EXPECT_EQ(files_.identity(1), files_.identity(2));
   EXPECT_EQ(files_.readByteAt(1, 1), 'P');
+  EXPECT_EQ(files_.fileLength(1), 8u);  // known to channel 1 before the other one writes
   files_.writeBytesAt(2, 1, bytesOf("I"));
   EXPECT_EQ(files_.readByteAt(1, 1), 'I');
   files_.writeBytesAt(2, 9, bytesOf("!"));
