@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr std::size_t kBlock = 1 << 20;
+constexpr std::size_t kBlock = 1 << 16;  // the block size of the programs' own reads
 
 // Reads [offset, offset + size) of the file, clipped at its end, into the buffer block by
 // block; returns the bytes read and folds them into the checksum.
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   // The counts of the four dispatched names tell a script how many pauses the viewer makes.
   std::printf(
-      "floor: %llu lumps, %llu bytes read, checksum %016llx, %.3f s; THINGS %llu LINEDEFS %llu "
+      "floor: %llu lumps, %llu bytes read, checksum %016llx, %.4f s; THINGS %llu LINEDEFS %llu "
       "REJECT %llu SECTORS %llu\n",
       static_cast<unsigned long long>(lumps), static_cast<unsigned long long>(bytes),
       static_cast<unsigned long long>(checksum), seconds, static_cast<unsigned long long>(things),
