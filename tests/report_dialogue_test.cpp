@@ -280,6 +280,34 @@ INSTANTIATE_TEST_SUITE_P(
                     "(Y/N)? N\nMISSPELLED OR MISSING FILE\nPRESS <enter> TO REDO FROM THE BEGINNING? \n"
                     "\fHeretic version of CENSARA\n\nR.TXT\nNOPE.WAD\n\n"}));
 
+// The size line names the WAD by the part of the answer behind its last backslash, upper-cased;
+// only the backslash separates there, so a slash keeps the whole answer in the line.
+struct WadAnswerCase {
+  const char* answer;
+  const char* sizeLine;
+};
+
+class CensaraWadAnswer : public testing::TestWithParam<WadAnswerCase> {};
+
+TEST_P(CensaraWadAnswer, SizeLineNamesTheBareWad) {
+  common::MemoryFileSystem fileSystem;
+  fileSystem.addFile("C:/GAMES/E1.WAD", realWad("E3M8.WAD"));
+  const Outcome run = runCensara(fileSystem, {"R.TXT", "N", GetParam().answer, "2", "N", "N"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.transcript.find(std::string("\n") + GetParam().sizeLine + " contains 5867 bytes.\n"),
+            std::string::npos)
+      << run.transcript;
+  EXPECT_NE(fileSystem.text("R.TXT").find(std::string("\r\n") + GetParam().sizeLine + "\r\n E3M8\r\n"),
+            std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CensaraWadAnswer,
+                         testing::Values(WadAnswerCase{"C:\\GAMES\\E1.WAD", "E1.WAD"},
+                                         WadAnswerCase{"c:\\games\\e1.wad", "E1.WAD"},
+                                         WadAnswerCase{"C:/GAMES/E1.WAD", "C:/GAMES/E1.WAD"},
+                                         WadAnswerCase{"c:\\games/e1.wad", "GAMES/E1.WAD"},
+                                         WadAnswerCase{"C:\\\\GAMES\\\\E1.WAD", "E1.WAD"}));
+
 TEST(CensaraRun, AMissingWadLeavesAnEmptyFileAndNoReport) {
   common::MemoryFileSystem fileSystem;
   const Outcome run = runCensara(fileSystem, {"R.TXT", "N", "NOPE.WAD", "7", "N", "", "QUIT"});
