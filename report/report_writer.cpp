@@ -16,14 +16,12 @@ void ReportOutput::place(std::size_t width, std::string_view text) {
   if (bytes_.capacity() < end) bytes_.reserve(std::max({end, 2 * bytes_.capacity(), kFirstRoom}));
   if (bytes_.size() < at) bytes_.resize(at, ' ');
   const std::size_t shown = std::min(width, text.size());
-  for (std::size_t i = 0; i < width; ++i) {
-    const auto byte = i < shown ? static_cast<std::uint8_t>(text[i]) : std::uint8_t{' '};
-    if (at + i < bytes_.size()) {
-      bytes_[at + i] = byte;
-    } else {
-      bytes_.push_back(byte);
-    }
-  }
+  const std::size_t held = std::min(end, bytes_.size()) - at;  // bytes of the field replaced
+  std::uint8_t* field = bytes_.data() + at;
+  std::size_t i = 0;
+  for (; i < held; ++i) field[i] = i < shown ? static_cast<std::uint8_t>(text[i]) : ' ';
+  for (; i < shown; ++i) bytes_.push_back(static_cast<std::uint8_t>(text[i]));
+  for (; i < width; ++i) bytes_.push_back(' ');
 }
 
 void ReportOutput::put1(std::string_view text) {
