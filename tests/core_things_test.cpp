@@ -162,10 +162,18 @@ TEST(TypeTableTest, TypesOutsideTheTableCountNothing) {
 }
 
 TEST(TallyThingsTest, TheHighFlagsByteIsNeverUsed) {
-  for (int byte9 : {0, 1, 16, 255}) {
-    const auto tallies =
-        tallyRecords(thing(66, 1, static_cast<std::uint8_t>(byte9)), 7, Exc);
-    EXPECT_EQ(groupsCounted(tallies), 1) << byte9;
+  // Also where the record is counted at byte 9: the flags are still those of byte 8.
+  for (auto countAt : {CountAt::FlagsByte, CountAt::LastByte}) {
+    for (int byte9 : {0, 1, 16, 255}) {
+      const auto tallies =
+          tallyRecords(thing(66, 1, static_cast<std::uint8_t>(byte9)), 7, Exc, countAt);
+      EXPECT_EQ(groupsCounted(tallies), 1) << byte9;
+      // A multiplayer-only flags byte drops the thing whatever byte 9 holds.
+      EXPECT_EQ(groupsCounted(tallyRecords(thing(66, 17, static_cast<std::uint8_t>(byte9)), 7,
+                                           Exc, countAt)),
+                0)
+          << byte9;
+    }
   }
 }
 
