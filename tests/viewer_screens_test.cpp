@@ -343,10 +343,11 @@ class SnapshotDevice final : public common::ConsoleDevice {
   std::size_t next_ = 0;
 };
 
-// The tallest screens there can be: the longest typed name (255 bytes) with the multiplayer
-// mark and both kinds of map line takes 4 rows for its heading; starts of 10000 and more
+// The tallest screens: the longest typed name (255 bytes) with the multiplayer mark takes 4
+// rows for its heading, shown here with both kinds of map line; starts of 10000 and more
 // push the starts line onto two rows. Either way the group's first row is still row 1
-// when its pause prompt is shown.
+// when its pause prompt is shown. Both at once (a heading of 4 rows, both map lines and a
+// starts line of 2 rows) make 24 rows, and the prompt below them scrolls the first away.
 TEST(ViewerGroupScreen, StaysWholeOnTheScreenAtEveryPause) {
   struct Case {
     const char* name;
