@@ -52,7 +52,39 @@ void TerminalFrontEnd::refresh() {
 }
 
 void TerminalFrontEnd::refreshSoon() {
-  if (clock_.now() - lastRefresh_ >= kRefreshInterval) refresh();
+  if (clock_.now() - lastRefresh_ < kRefreshInterval) return;
+  collectTypedAhead();
+  refresh();
+}
+
+// While the program prints with no key awaited (a long walk), what was typed meanwhile is
+// looked at with each frame: Ctrl+C ends the program as it does while an answer is typed,
+// and every other key waits for the next question.
+void TerminalFrontEnd::collectTypedAhead() {
+  if (ended_ || restored_) return;
+  const TerminalPort::Input input = port_->read(0);
+  switch (input.kind) {
+    case TerminalPort::Input::Kind::Bytes:
+      for (const Key& key : decoder_.feed(input.bytes)) {
+        if (key.kind == Key::Kind::Break) {
+          breakRequested_ = true;
+        } else {
+          typedAhead_.push_back(key);
+        }
+      }
+      break;
+    case TerminalPort::Input::Kind::Redraw:
+      painter_.invalidate();
+      break;
+    case TerminalPort::Input::Kind::Interrupted:
+      breakRequested_ = true;
+      break;
+    case TerminalPort::Input::Kind::Ended:
+      ended_ = true;
+      break;
+    case TerminalPort::Input::Kind::Timeout:
+      break;  // a sequence begun stays pending: its Escape is told by the next real wait
+  }
 }
 
 void TerminalFrontEnd::ringBell() {

@@ -75,6 +75,7 @@ class TerminalFrontEnd final : public ConsoleDevice, private ScreenListener {
   Key nextKey();
   // Reads once more from the port into the queue of keys; false when nothing will come.
   bool readMore();
+  void collectTypedAhead();
 
   std::unique_ptr<TerminalPort> port_;
   Clock& clock_;

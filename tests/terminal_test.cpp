@@ -419,6 +419,7 @@ class TestClock final : public common::Clock {
 // What the front end did to the port, in order.
 struct PortLog {
   std::deque<TerminalPort::Input> script;
+  std::deque<TerminalPort::Input> typedWhilePrinting;  // what reads that do not wait see
   std::vector<std::string> events;  // "read", "write", "discard", "release"
   std::vector<int> waits;
   std::string output;               // everything written, release bytes included
@@ -437,6 +438,13 @@ class ScriptedPort final : public TerminalPort {
  public:
   explicit ScriptedPort(PortLog& log) : log_(log) {}
   Input read(int waitMs) override {
+    // A look without waiting, while the program prints, sees only what was typed then.
+    if (waitMs == 0) {
+      if (log_.typedWhilePrinting.empty()) return {Input::Kind::Timeout, {}};
+      Input next = log_.typedWhilePrinting.front();
+      log_.typedWhilePrinting.pop_front();
+      return next;
+    }
     log_.events.push_back("read");
     log_.waits.push_back(waitMs);
     if (const auto resize = log_.resizeAtRead.find(log_.reads++); resize != log_.resizeAtRead.end()) {
@@ -573,6 +581,20 @@ TEST_F(TerminalFront, InterruptSignalWhilePrintingIsABreak) {
   // Taken once: "Hit any key" still waits for a real key.
   EXPECT_TRUE(front.waitForKey());
   EXPECT_EQ(log_.script.size(), 0u) << "the key was read";
+}
+
+TEST_F(TerminalFront, CtrlCTypedWhilePrintingIsABreakAndOtherKeysWait) {
+  // Keys typed during a long walk are looked at with each frame.
+  TerminalFrontEnd& front = start({bytes("c\r")});
+  log_.typedWhilePrinting = {bytes("ab"), bytes("\x03")};
+  front.screen().printItem("first", true);  // the first frame: "ab" was typed
+  EXPECT_FALSE(front.breakRequested()) << "plain keys are kept for the next question";
+  front.screen().printItem("second", true);
+  EXPECT_FALSE(front.breakRequested()) << "no frame yet, so nothing more is read";
+  clock_.advance(std::chrono::milliseconds(50));
+  front.screen().printItem("third", true);
+  EXPECT_TRUE(front.breakRequested());
+  EXPECT_EQ(front.readLine().text, "abc") << "the keys typed before the break are not lost";
 }
 
 TEST_F(TerminalFront, EndOfInputEndsTheAnswerAndTheWait) {
