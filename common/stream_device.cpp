@@ -147,11 +147,17 @@ std::unique_ptr<ConsoleDevice> makeStreamDevice(int input, int output) {
 }
 
 void installStreamSignals() {
-  struct sigaction action {};
-  action.sa_handler = onBreakSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a blocked read must end
-  sigaction(SIGINT, &action, nullptr);
+  // A script that starts us in the background has SIGINT ignored: it stays ignored, so a
+  // Ctrl+C meant for the job in the foreground never breaks this run.
+  struct sigaction before {};
+  sigaction(SIGINT, nullptr, &before);
+  if (before.sa_handler != SIG_IGN) {
+    struct sigaction action {};
+    action.sa_handler = onBreakSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a blocked read must end
+    sigaction(SIGINT, &action, nullptr);
+  }
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);

@@ -269,6 +269,21 @@ TEST(StreamBreak, SigintIsReportedAndEndsTheNextRead) {
   close(out);
 }
 
+TEST(StreamBreak, SigintIgnoredAtTheStartStaysIgnored) {
+  // A run started in the background of a script: the user's Ctrl+C is for another job.
+  EXPECT_EXIT(
+      {
+        signal(SIGINT, SIG_IGN);
+        common::installStreamSignals();
+        const int in = inputFile("k\n");
+        const int out = outputFile();
+        std::unique_ptr<ConsoleDevice> device = common::makeStreamDevice(in, out);
+        raise(SIGINT);
+        std::exit(device->breakRequested() ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 TEST(StreamBreak, SigintCutsABlockedReadShortBehindTheTypedText) {
   common::installStreamSignals();
   int pipeEnds[2];
