@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/number_text.h"
+#include "common/strings.h"
 
 namespace core {
 
@@ -51,6 +52,11 @@ void WalkHandlers::zeroEntries(std::uint64_t count) {
     beforeDispatch(zero);
     afterDispatch(zero);
   }
+}
+
+std::string bareWadName(std::string_view wadName) {
+  const std::size_t slash = wadName.rfind('\\');
+  return common::upperCase(slash == std::string_view::npos ? wadName : wadName.substr(slash + 1));
 }
 
 WadHeader readHeader(common::Files& files, int channel) {

@@ -69,6 +69,11 @@ class WalkHandlers {
   virtual void zeroEntries(std::uint64_t count);
 };
 
+// The bare WAD name that both programs show: the part of the name behind its last
+// backslash, upper-cased. Only the backslash separates, as on DOS, so a slash or a drive
+// colon stays part of it.
+std::string bareWadName(std::string_view wadName);
+
 WadHeader readHeader(common::Files& files, int channel);
 
 // The map-marker parse of one entry name (dispatch tests 1 and 2).

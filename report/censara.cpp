@@ -58,13 +58,6 @@ std::string refusedKind(std::string_view answer) {
   return {};
 }
 
-std::string bareWadName(std::string_view wadName) {
-  const std::size_t slash = wadName.rfind('\\');
-  const std::string_view bare =
-      slash == std::string_view::npos ? wadName : wadName.substr(slash + 1);
-  return common::upperCase(bare);
-}
-
 ReportProgram::ReportProgram(common::Console& console, common::Files& files)
     : console_(console), files_(files) {}
 
@@ -137,7 +130,7 @@ void ReportProgram::askWadName() {
     session_.wadNameTooLong = false;
     if (common::upperCase(session_.wadName) == "SAME") session_.wadName = session_.previousWadName;
     if (common::upperCase(session_.wadName) == "QUIT") quit();
-    session_.bareWadName = bareWadName(session_.wadName);
+    session_.bareWadName = core::bareWadName(session_.wadName);
     if (common::rightPart(session_.bareWadName, 4) == ".WAD") {
       console_.printText("", LineEnd::Yes);
       return;

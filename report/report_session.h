@@ -89,9 +89,6 @@ struct ReportSession {
 // file that must not be given here (WAD, SYS, COM, EXE, BAT); empty otherwise.
 std::string refusedKind(std::string_view answer);
 
-// The part of a WAD name behind its last backslash, upper-cased.
-std::string bareWadName(std::string_view wadName);
-
 class ReportProgram {
  public:
   ReportProgram(common::Console& console, common::Files& files);

@@ -384,3 +384,22 @@ TEST(WalkTest, ARealMapGivesTheCountsOfItsReport) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BareWadName, IsThePartBehindTheLastBackslashUpperCased) {
+  const struct {
+    const char* typed;
+    const char* bare;
+  } cases[] = {
+      {"e1.wad", "E1.WAD"},
+      {"C:\\GAMES\\e1.wad", "E1.WAD"},
+      {"C:/GAMES/E1.WAD", "C:/GAMES/E1.WAD"},  // only the backslash separates
+      {"C:\\GAMES\\", ""},
+      {"", ""},
+      {"a\\\\b\\caf\xc3\xa9.wad", "CAF\xc3\xa9.WAD"},  // bytes above 127 keep their case
+  };
+  for (const auto& c : cases) EXPECT_EQ(core::bareWadName(c.typed), c.bare) << c.typed;
+}
+
+}  // namespace

@@ -24,8 +24,5 @@ struct ViewerSession {
 // The WAD is read on this channel while it is walked.
 inline constexpr int kWadChannel = 1;
 
-// The part of a WAD name behind its last backslash, upper-cased; only the backslash
-// separates, so a slash or a drive colon stays part of the bare name.
-std::string bareNameOf(std::string_view wadName);
 
 }  // namespace viewer

@@ -20,13 +20,6 @@ const common::ProgramInfo kVistaro{
     "Shows what each map of a Heretic WAD holds, page by page. It takes no arguments;\n"
     "everything is asked in the dialogue.\n"};
 
-std::string bareNameOf(std::string_view wadName) {
-  const auto slash = wadName.rfind('\\');
-  const std::string_view bare =
-      slash == std::string_view::npos ? wadName : wadName.substr(slash + 1);
-  return common::upperCase(bare);
-}
-
 namespace {
 
 // The long tone of a refused WAD name or skill answer, the short one of an unrecognised
@@ -48,7 +41,7 @@ void askWadName(Console& console, ViewerSession& session) {
     session.wadName = console.askText("WAD File to be examined (.WAD): ");
     if (common::upperCase(session.wadName) == "SAME") session.wadName = session.previousWadName;
     if (common::upperCase(session.wadName) == "QUIT") console.endProgram();
-    session.bareWadName = bareNameOf(session.wadName);
+    session.bareWadName = core::bareWadName(session.wadName);
     if (common::rightPart(session.bareWadName, 4) == ".WAD") return;
     console.printText("A WAD (.WAD) FILE", LineEnd::Yes);
     longTone(console);
