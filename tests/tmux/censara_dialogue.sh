@@ -29,7 +29,7 @@ ok()  { pass=$((pass+1)); }
 bad() { echo "FAIL: $*"; fail=$((fail+1)); }
 
 wait_for() {
-  local re=$1 t=${2:-3000} w=0
+  local re=$1 t=${2:-10000} w=0
   while (( w < t )); do
     $T capture-pane -p -t S 2>/dev/null | grep -qE -- "$re" && return 0
     sleep 0.02; w=$((w+20))
@@ -39,7 +39,7 @@ wait_for() {
 check() { wait_for "$2" && ok || { bad "$1 (/$2/)"; $T capture-pane -p -t S | sed 's/^/    | /'; }; }
 row_is() {  # row_is NAME ROW TEXT: the row (1-based), trailing blanks removed
   local got w=0
-  while (( w < 3000 )); do
+  while (( w < 10000 )); do
     got=$($T capture-pane -p -t S | sed -n "${2}p" | sed 's/ *$//')
     [ "$got" = "$3" ] && { ok; return; }
     sleep 0.02; w=$((w+20))

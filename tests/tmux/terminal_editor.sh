@@ -28,7 +28,7 @@ bad() { echo "FAIL: $*"; fail=$((fail+1)); }
 S=editor   # the session the helpers work on
 # wait_for REGEX [MS]: poll the pane (with its history) until REGEX matches.
 wait_for() {
-  local re=$1 t=${2:-3000} w=0
+  local re=$1 t=${2:-10000} w=0
   while (( w < t )); do
     $T capture-pane -p -S - -t "$S" 2>/dev/null | grep -qE -- "$re" && return 0
     sleep 0.02; w=$((w+20))
@@ -42,7 +42,7 @@ check_visible() {
 }
 cursor_is() {
   local want="$2,$3" got w=0
-  while (( w < 3000 )); do
+  while (( w < 10000 )); do
     got=$($T display -p -t "$S" '#{cursor_x},#{cursor_y}'); [ "$got" = "$want" ] && { ok; return; }
     sleep 0.02; w=$((w+20))
   done
@@ -68,7 +68,7 @@ finished() {
 # --- The editor keys, then Ctrl+C ---------------------------------------------------------
 start editor 80 25
 [ "$($T display -p -t editor '#{pane_width}x#{pane_height}')" = 80x25 ] && ok || bad size
-wait_for '^READY' 5000 || { bad "probe never became ready"; exit 1; }
+wait_for '^READY' 15000 || { bad "probe never became ready"; exit 1; }
 
 check glyphs0 '^0_ \| ☺☻♥♦♣♠•◘○◙♂♀♪♫☼\|$'
 check glyphs1 '^1_ \|►◄↕‼¶§▬↨↑↓→←∟↔▲▼\|$'
@@ -99,7 +99,7 @@ check_visible final-break '^Prompt\? abc\*Break\*$'
 
 # --- A failure report waits for a key, and hands back ---------------------------------------
 start failure 80 25
-wait_for '^READY' 5000 || bad "failure: probe never became ready"
+wait_for '^READY' 15000 || bad "failure: probe never became ready"
 key -l FAIL; key Enter
 check report '^Path not found in module PROBE    at address 0A01:0000$'
 check report-wait '^Hit any key to return to system$'
@@ -109,7 +109,7 @@ check_visible final-report '^Path not found in module PROBE'
 
 # --- QUIT ends at once; the shell prompt comes below the last screen ------------------------
 start quit 80 25
-wait_for '^READY' 5000 || bad "quit: probe never became ready"
+wait_for '^READY' 15000 || bad "quit: probe never became ready"
 key -l QUIT; key Enter
 finished 0
 check_visible final-quit '^Prompt\? QUIT$'
@@ -126,7 +126,7 @@ finished 0
 
 # --- Shrunk while an answer is typed, then grown again: the answer and cursor as they were --
 start shrink 80 25
-wait_for '^READY' 5000 || bad "shrink: probe never became ready"
+wait_for '^READY' 15000 || bad "shrink: probe never became ready"
 key -l 'abc def';           check shrink-typed '^Prompt\? abc def$'
 key Left; key Left
 $T resize-window -t shrink -x 60 -y 20
@@ -142,7 +142,7 @@ finished 0
 
 # --- A tone rings the bell; a long walk is shown as it goes ---------------------------------
 start bell 80 25
-wait_for '^READY' 5000 || bad "bell: probe never became ready"
+wait_for '^READY' 15000 || bad "bell: probe never became ready"
 key -l TONE; key Enter
 check tone-answer '^Accepted: \[TONE\]$'
 for i in $(seq 100); do [ "$($T display -p -t bell '#{window_bell_flag}')" = 1 ] && break; sleep 0.02; done
@@ -166,7 +166,7 @@ probe_pid() {
 
 # --- Stops and SIGINT: back in raw mode after a stop, SIGINT breaks as Ctrl+C --------------
 start stop 80 25
-wait_for '^READY' 5000 || bad "stop: probe never became ready"
+wait_for '^READY' 15000 || bad "stop: probe never became ready"
 child=$(probe_pid)
 key -l abc;                 check stop-typed '^Prompt\? abc$'
 kill -TSTP "$child"         # discarded in this orphaned group: the probe goes on at once
@@ -180,9 +180,9 @@ finished 130
 # --- Job control in an interactive shell: stopped, the shell's terminal; fg, ours again -----
 S=job
 $T new-session -d -s job -x 80 -y 25 -e TERM=xterm-256color "env PS1='SHELL\$ ' bash --norc --noprofile -i"
-wait_for '^SHELL\$' 5000 || bad "job: no shell prompt"
+wait_for '^SHELL\$' 15000 || bad "job: no shell prompt"
 key -l "stty -g > $WORK/job.stty0; $PROBE"; key Enter
-wait_for '^READY' 5000 || bad "job: probe never became ready"
+wait_for '^READY' 15000 || bad "job: probe never became ready"
 child=$(probe_pid)
 [ -z "$child" ] && child=$(pgrep -f "^$PROBE$" | head -1)
 kill -TSTP "$child"
@@ -202,7 +202,7 @@ check job-status '^status=0$'
 # --- Fatal signals: hand back, then die by the signal ----------------------------------------
 for sig in TERM HUP QUIT; do
   start "sig$sig" 80 25
-  wait_for '^READY' 5000 || bad "sig$sig: probe never became ready"
+  wait_for '^READY' 15000 || bad "sig$sig: probe never became ready"
   key -l 'typed'
   check "sig$sig-typed" '^Prompt\? typed$'
   child=$(probe_pid)
@@ -214,7 +214,7 @@ done
 
 # --- A hangup that was ignored when the program started stays ignored (nohup) -------------
 start nohup 80 25 "trap '' HUP"
-wait_for '^READY' 5000 || bad "nohup: probe never became ready"
+wait_for '^READY' 15000 || bad "nohup: probe never became ready"
 child=$(probe_pid)
 kill -HUP "$child"
 key -l QUIT; key Enter

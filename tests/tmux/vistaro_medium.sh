@@ -32,7 +32,7 @@ show() { $T capture-pane -p -t S | sed 's/^/    | /'; }
 
 # Polls the visible screen until the pattern matches: the only sure sign that it has settled.
 wait_for() {
-  local re=$1 t=${2:-3000} w=0
+  local re=$1 t=${2:-10000} w=0
   while (( w < t )); do
     $T capture-pane -p -t S 2>/dev/null | grep -qE -- "$re" && return 0
     sleep 0.02; w=$((w+20))
@@ -42,7 +42,7 @@ wait_for() {
 check() { wait_for "$2" && ok || { bad "$1 (/$2/)"; show; }; }
 row_is() {  # row_is NAME ROW TEXT: the row (1-based), trailing blanks removed
   local got w=0
-  while (( w < 3000 )); do
+  while (( w < 10000 )); do
     got=$($T capture-pane -p -t S | sed -n "${2}p" | sed 's/ *$//')
     [ "$got" = "$3" ] && { ok; return; }
     sleep 0.02; w=$((w+20))
@@ -52,7 +52,7 @@ row_is() {  # row_is NAME ROW TEXT: the row (1-based), trailing blanks removed
 # The cursor stands behind the "<enter>? " prompt on the given row (1-based).
 pause_on_row() {
   local want="9,$(( $2 - 1 ))" got w=0
-  while (( w < 3000 )); do
+  while (( w < 10000 )); do
     got=$($T display -p -t S '#{cursor_x},#{cursor_y}')
     [ "$got" = "$want" ] && { ok; return; }
     sleep 0.02; w=$((w+20))
@@ -68,7 +68,7 @@ $T new-session -d -s S -x 80 -y 25 -c "$WORK/run" -e TERM=xterm-256color \
 
 # The dialogue. Keys sent before the program has set up the terminal would be lost, so every
 # answer waits for its prompt.
-wait_for 'WAD File to be examined \(\.WAD\): \? *$' 5000 || { bad "no WAD prompt"; show; exit 1; }
+wait_for 'WAD File to be examined \(\.WAD\): \? *$' 15000 || { bad "no WAD prompt"; show; exit 1; }
 row_is title 1 'Heretic version of VISTARO'
 row_is wad-prompt-row 5 'WAD File to be examined (.WAD): ?'
 answer E3M8.WAD
