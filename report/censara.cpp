@@ -268,29 +268,29 @@ void ReportProgram::reportThings(const core::LumpEntry& lump) {
 void ReportProgram::reportLinedefs(const core::LumpEntry& lump) {
   const core::LineTally lines =
       core::countLinedefs(files_, kWadChannel, lump, core::CrusherSet::With141);
-  session_.writer.openReport(files_, session_.reportName);
-  session_.writer.seekReportEnd(files_);
   ReportOutput out;
   writeExitsLine(out, lines);
-  session_.writer.write(files_, out);
-  session_.writer.closeReport(files_);
+  appendLine(out);
 }
 
 void ReportProgram::reportSectors(const core::LumpEntry& lump) {
   const core::SectorTally sectors = core::countSectors(files_, kWadChannel, lump);
-  session_.writer.openReport(files_, session_.reportName);
-  session_.writer.seekReportEnd(files_);
   ReportOutput out;
   writeMoversLine(out, sectors);
-  session_.writer.write(files_, out);
-  session_.writer.closeReport(files_);
+  appendLine(out);
 }
 
 void ReportProgram::reportReject(const core::LumpEntry& lump) {
-  session_.writer.openReport(files_, session_.reportName);
-  session_.writer.seekReportEnd(files_);
   ReportOutput out;
   writeRejectLine(out, lump.size);
+  appendLine(out);
+}
+
+// The exits, movers and reject lines: the report is opened for the line, which goes at its
+// end in one write, and closed again.
+void ReportProgram::appendLine(const ReportOutput& out) {
+  session_.writer.openReport(files_, session_.reportName);
+  session_.writer.seekReportEnd(files_);
   session_.writer.write(files_, out);
   session_.writer.closeReport(files_);
 }

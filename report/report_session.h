@@ -117,6 +117,7 @@ class ReportProgram {
   bool openListing();
   void scanListing();
   void resetAfterWad();
+  void appendLine(const ReportOutput& out);
 
   std::string askKeyword(std::string_view prompt);  // the upper-cased answer
   [[noreturn]] void quit();
