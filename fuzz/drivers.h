@@ -5,6 +5,7 @@
 //
 // Each driver returns the empty text when every rule held, else what went wrong.
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
