@@ -141,17 +141,7 @@ LineInput FakeDevice::readLine() {
   State& s = *state_;
   if (s.breakRequested) return {LineInput::Status::Break, {}};
   if (s.keyMode) return s.typeLine();
-  LineCooker::Result line = s.cooker.nextLine();
-  for (char c : line.text) s.screen.writeCell(static_cast<std::uint8_t>(c));
-  switch (line.status) {
-    case LineCooker::Result::Status::Line:
-      return {LineInput::Status::Line, std::move(line.text)};
-    case LineCooker::Result::Status::Break:
-      return {LineInput::Status::Break, std::move(line.text)};
-    case LineCooker::Result::Status::EndOfInput:
-      break;
-  }
-  return {LineInput::Status::EndOfInput, {}};
+  return s.cooker.nextAnswer(s.screen);
 }
 
 bool FakeDevice::waitForKey() {

@@ -83,17 +83,7 @@ class StreamDevice final : public ConsoleDevice {
   // answers sees the question first.
   LineInput readLine() override {
     if (!cooker_.lineAtHand()) flush();
-    LineCooker::Result line = cooker_.nextLine();
-    for (char c : line.text) screen_.writeCell(static_cast<std::uint8_t>(c));
-    switch (line.status) {
-      case LineCooker::Result::Status::Line:
-        return {LineInput::Status::Line, std::move(line.text)};
-      case LineCooker::Result::Status::Break:
-        return {LineInput::Status::Break, std::move(line.text)};
-      case LineCooker::Result::Status::EndOfInput:
-        break;
-    }
-    return {LineInput::Status::EndOfInput, {}};
+    return cooker_.nextAnswer(screen_);
   }
 
   bool waitForKey() override {

@@ -20,6 +20,20 @@ bool LineCooker::fill(bool& interrupted) {
   return true;
 }
 
+LineInput LineCooker::nextAnswer(Screen& screen) {
+  Result line = nextLine();
+  for (char c : line.text) screen.writeCell(static_cast<std::uint8_t>(c));
+  switch (line.status) {
+    case Result::Status::Line:
+      return {LineInput::Status::Line, std::move(line.text)};
+    case Result::Status::Break:
+      return {LineInput::Status::Break, std::move(line.text)};
+    case Result::Status::EndOfInput:
+      break;
+  }
+  return {LineInput::Status::EndOfInput, {}};
+}
+
 LineCooker::Result LineCooker::nextLine() {
   Result result;
   bool readAny = false;

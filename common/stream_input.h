@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "common/console_device.h"
+#include "common/screen.h"
+
 namespace common {
 
 // Where the bytes come from: fills `buffer` with up to `size` bytes and returns how many,
@@ -35,6 +38,8 @@ class LineCooker {
   LineCooker(ByteSource& source, std::function<void()> beep);
 
   Result nextLine();
+  // The next line as an answer, echoed on the screen as if it had been typed.
+  LineInput nextAnswer(Screen& screen);
   // One byte for "Hit any key"; nullopt at the end of the input. A break counts as a key.
   std::optional<std::uint8_t> nextByte(bool& interrupted);
 
