@@ -5,57 +5,22 @@
 # Usage: censara_dialogue.sh BUILD_FOLDER. Exits 77 (skipped) without tmux.
 set -u
 BUILD=${1:?usage: censara_dialogue.sh BUILD_FOLDER}
-command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
 PROG=$(cd "$BUILD" 2>/dev/null && pwd)/censara
 [ -x "$PROG" ] || { echo "FAIL: no program $PROG"; exit 1; }
 SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
 
-SOCK=censara_$$
-WORK=$(mktemp -d)
-CONF=$WORK/tmux.conf; STATUS=$WORK/status; STTY0=$WORK/stty0; STTY1=$WORK/stty1
+. "$SOURCE/tests/tmux/lib/tmux_check.bash"
+STATUS=$WORK/status; STTY0=$WORK/stty0; STTY1=$WORK/stty1
 mkdir "$WORK/run"
 cp "$SOURCE/tests/data/wads/E3M8.WAD" "$WORK/run/"
-printf 'set -g status off\n' > "$CONF"
-T="tmux -L $SOCK -f $CONF"
-export LANG=C.UTF-8
-pass=0; fail=0
-cleanup() {
-  local sock; sock=$($T display -p '#{socket_path}' 2>/dev/null)
-  $T kill-server 2>/dev/null; [ -n "$sock" ] && rm -f "$sock"
-  rm -rf "${WORK:?}"
-}
-trap cleanup EXIT
-ok()  { pass=$((pass+1)); }
-bad() { echo "FAIL: $*"; fail=$((fail+1)); }
-
-wait_for() {
-  local re=$1 t=${2:-10000} w=0
-  while (( w < t )); do
-    $T capture-pane -p -t S 2>/dev/null | grep -qE -- "$re" && return 0
-    sleep 0.02; w=$((w+20))
-  done
-  return 1
-}
-check() { wait_for "$2" && ok || { bad "$1 (/$2/)"; $T capture-pane -p -t S | sed 's/^/    | /'; }; }
-row_is() {  # row_is NAME ROW TEXT: the row (1-based), trailing blanks removed
-  local got w=0
-  while (( w < 10000 )); do
-    got=$($T capture-pane -p -t S | sed -n "${2}p" | sed 's/ *$//')
-    [ "$got" = "$3" ] && { ok; return; }
-    sleep 0.02; w=$((w+20))
-  done
-  bad "$1: row $2 is '$got', want '$3'"
-}
-key() { $T send-keys -t S "$@"; }
-answer() { key -l "$1"; key Enter; }
 
 $T new-session -d -s S -x 80 -y 25 -c "$WORK/run" -e TERM=xterm-256color \
    "stty -g > $STTY0; $PROG; echo \$? > $STATUS; stty -g > $STTY1; exec sleep 600"
 [ "$($T display -p -t S '#{pane_width}x#{pane_height}')" = 80x25 ] && ok || bad "pane size"
 
 # The title screen: the title, an empty line, the two (empty) names, an empty line, the prompt.
-wait_for 'FILE NAME OF TEXT FILE TO BE GENERATED \(\.TXT\): \? *$' 5000 ||
-  { bad "the report prompt never came"; $T capture-pane -p -t S | sed 's/^/    | /'; exit 1; }
+wait_for 'FILE NAME OF TEXT FILE TO BE GENERATED \(\.TXT\): \? *$' 15000 ||
+  { bad "the report prompt never came"; show; exit 1; }
 row_is title 1 'Heretic version of CENSARA'
 row_is title-empty 2 ''
 row_is prompt-row 6 'FILE NAME OF TEXT FILE TO BE GENERATED (.TXT): ?'

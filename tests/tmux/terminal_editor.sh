@@ -7,48 +7,17 @@
 set -u
 BUILD=${1:?usage: terminal_editor.sh BUILD_DIR}
 PROBE="$(cd "$BUILD" && pwd)/tests/terminal_probe"
-command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
 [ -x "$PROBE" ] || { echo "no probe program at $PROBE"; exit 1; }
 
-WORK=$(mktemp -d)
-SOCK=census_terminal_$$
-printf 'set -g status off\n' > "$WORK/conf"
-T="tmux -L $SOCK -f $WORK/conf"
-export LANG=C.UTF-8
-pass=0; fail=0
-cleanup() {
-  local sock; sock=$($T display -p '#{socket_path}' 2>/dev/null)
-  $T kill-server 2>/dev/null; [ -n "$sock" ] && rm -f "$sock"
-  rm -rf "${WORK:?}"
-}
-trap cleanup EXIT
-ok()  { pass=$((pass+1)); }
-bad() { echo "FAIL: $*"; fail=$((fail+1)); }
+S=editor   # the session the helpers act on
+CAPTURE_HISTORY=1
+SOCK_NAME=census_terminal
+. "$(cd "$(dirname "$0")" && pwd)/lib/tmux_check.bash"
 
-S=editor   # the session the helpers work on
-# wait_for REGEX [MS]: poll the pane (with its history) until REGEX matches.
-wait_for() {
-  local re=$1 t=${2:-10000} w=0
-  while (( w < t )); do
-    $T capture-pane -p -S - -t "$S" 2>/dev/null | grep -qE -- "$re" && return 0
-    sleep 0.02; w=$((w+20))
-  done
-  return 1
-}
-check() { wait_for "$2" && ok || { bad "$S: $1 (/$2/)"; $T capture-pane -p -t "$S" | sed 's/^/    | /'; }; }
 # the visible screen only, no history
 check_visible() {
-  $T capture-pane -p -t "$S" | grep -qE -- "$2" && ok || { bad "$S: $1 not visible (/$2/)"; $T capture-pane -p -t "$S" | sed 's/^/    | /'; }
+  $T capture-pane -p -t "$S" | grep -qE -- "$2" && ok || { bad "$S: $1 not visible (/$2/)"; show; }
 }
-cursor_is() {
-  local want="$2,$3" got w=0
-  while (( w < 10000 )); do
-    got=$($T display -p -t "$S" '#{cursor_x},#{cursor_y}'); [ "$got" = "$want" ] && { ok; return; }
-    sleep 0.02; w=$((w+20))
-  done
-  bad "$S: $1: cursor $got, want $want"
-}
-key() { $T send-keys -t "$S" "$@"; }
 # start NAME COLUMNS ROWS [SETUP]: the probe in a new session (after the shell command SETUP),
 # with stty before and after and the exit status recorded in files; the pane stays open.
 start() {

@@ -6,61 +6,17 @@
 # Usage: vistaro_medium.sh BUILD_FOLDER. Exits 77 (skipped) without tmux.
 set -u
 BUILD=$(cd "${1:?usage: vistaro_medium.sh BUILD_FOLDER}" && pwd) || exit 1
-command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
 PROG=$BUILD/vistaro
 [ -x "$PROG" ] || { echo "FAIL: no program $PROG"; exit 1; }
 SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
 
-SOCK=vistaro_$$
-WORK=$(mktemp -d)
-CONF=$WORK/tmux.conf; STATUS=$WORK/status; STTY0=$WORK/stty0; STTY1=$WORK/stty1
+. "$SOURCE/tests/tmux/lib/tmux_check.bash"
+STATUS=$WORK/status; STTY0=$WORK/stty0; STTY1=$WORK/stty1
 mkdir "$WORK/run"
 cp "$SOURCE/tests/data/wads/E3M8.WAD" "$WORK/run/"
-printf 'set -g status off\n' > "$CONF"
-T="tmux -L $SOCK -f $CONF"
-export LANG=C.UTF-8
-pass=0; fail=0
-cleanup() {
-  local sock; sock=$($T display -p '#{socket_path}' 2>/dev/null)
-  $T kill-server 2>/dev/null; [ -n "$sock" ] && rm -f "$sock"
-  rm -rf "${WORK:?}"
-}
-trap cleanup EXIT
-ok()  { pass=$((pass+1)); }
-bad() { echo "FAIL: $*"; fail=$((fail+1)); }
-show() { $T capture-pane -p -t S | sed 's/^/    | /'; }
 
-# Polls the visible screen until the pattern matches: the only sure sign that it has settled.
-wait_for() {
-  local re=$1 t=${2:-10000} w=0
-  while (( w < t )); do
-    $T capture-pane -p -t S 2>/dev/null | grep -qE -- "$re" && return 0
-    sleep 0.02; w=$((w+20))
-  done
-  return 1
-}
-check() { wait_for "$2" && ok || { bad "$1 (/$2/)"; show; }; }
-row_is() {  # row_is NAME ROW TEXT: the row (1-based), trailing blanks removed
-  local got w=0
-  while (( w < 10000 )); do
-    got=$($T capture-pane -p -t S | sed -n "${2}p" | sed 's/ *$//')
-    [ "$got" = "$3" ] && { ok; return; }
-    sleep 0.02; w=$((w+20))
-  done
-  bad "$1: row $2 is '$got', want '$3'"; show
-}
 # The cursor stands behind the "<enter>? " prompt on the given row (1-based).
-pause_on_row() {
-  local want="9,$(( $2 - 1 ))" got w=0
-  while (( w < 10000 )); do
-    got=$($T display -p -t S '#{cursor_x},#{cursor_y}')
-    [ "$got" = "$want" ] && { ok; return; }
-    sleep 0.02; w=$((w+20))
-  done
-  bad "$1: cursor at $got, want $want"; show
-}
-key() { $T send-keys -t S "$@"; }
-answer() { key -l "$1"; key Enter; }
+pause_on_row() { cursor_is "$1" 9 $(( $2 - 1 )); }
 
 $T new-session -d -s S -x 80 -y 25 -c "$WORK/run" -e TERM=xterm-256color \
    "stty -g > $STTY0; $PROG; echo \$? > $STATUS; stty -g > $STTY1; exec sleep 600"

@@ -1,0 +1,68 @@
+# Helpers of the real-terminal checks, sourced by tests/tmux/*.sh: a private tmux server (its
+# own socket and config, so the user's tmux and ~/.tmux.conf are never touched), a work
+# folder removed at the end, pass/fail counting, and polling of the pane.
+#
+# Before sourcing, a script may set SOCK_NAME (default: the script's name). Afterwards: $WORK,
+# $T (the tmux command), $S (the session the helpers act on; default S), and the functions
+# below. Set CAPTURE_HISTORY=1 to let wait_for search the pane's history as well.
+
+command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
+
+WORK=$(mktemp -d)
+SOCK="${SOCK_NAME:-$(basename "$0" .sh)}_$$"
+printf 'set -g status off\n' > "$WORK/tmux.conf"  # in force before the first pane starts
+T="tmux -L $SOCK -f $WORK/tmux.conf"
+S=${S:-S}
+CAPTURE_HISTORY=${CAPTURE_HISTORY:-0}
+export LANG=C.UTF-8
+pass=0; fail=0
+
+cleanup() {
+  local sock; sock=$($T display -p '#{socket_path}' 2>/dev/null)
+  $T kill-server 2>/dev/null; [ -n "$sock" ] && rm -f "$sock"  # kill-server leaves the socket
+  rm -rf "${WORK:?}"
+}
+trap cleanup EXIT
+
+ok()  { pass=$((pass+1)); }
+bad() { echo "FAIL: $*"; fail=$((fail+1)); }
+show() { $T capture-pane -p -t "$S" | sed 's/^/    | /'; }
+
+# wait_for REGEX [MS]: polls the pane until REGEX matches; the only sure sign that the
+# screen has settled (fixed sleeps either flake or waste time).
+wait_for() {
+  local re=$1 t=${2:-10000} w=0 history=()
+  [ "$CAPTURE_HISTORY" = 1 ] && history=(-S -)
+  while (( w < t )); do
+    $T capture-pane -p "${history[@]}" -t "$S" 2>/dev/null | grep -qE -- "$re" && return 0
+    sleep 0.02; w=$((w+20))
+  done
+  return 1
+}
+check() { wait_for "$2" && ok || { bad "$S: $1 (/$2/)"; show; }; }
+
+# row_is NAME ROW TEXT: the visible row (1-based), trailing blanks removed, becomes TEXT.
+row_is() {
+  local got w=0
+  while (( w < 10000 )); do
+    got=$($T capture-pane -p -t "$S" | sed -n "${2}p" | sed 's/ *$//')
+    [ "$got" = "$3" ] && { ok; return; }
+    sleep 0.02; w=$((w+20))
+  done
+  bad "$S: $1: row $2 is '$got', want '$3'"; show
+}
+
+# cursor_is NAME X Y: capture-pane drops trailing blanks, so states that differ only there
+# are told by the cursor (0-based, as tmux counts).
+cursor_is() {
+  local want="$2,$3" got w=0
+  while (( w < 10000 )); do
+    got=$($T display -p -t "$S" '#{cursor_x},#{cursor_y}'); [ "$got" = "$want" ] && { ok; return; }
+    sleep 0.02; w=$((w+20))
+  done
+  bad "$S: $1: cursor $got, want $want"; show
+}
+
+# Text goes with -l (else "End", "Home" ... are key names).
+key() { $T send-keys -t "$S" "$@"; }
+answer() { key -l "$1"; key Enter; }
