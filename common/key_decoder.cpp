@@ -65,13 +65,9 @@ void KeyDecoder::feed(std::uint8_t byte, std::vector<Key>& out) {
 
     case State::Escape:
       if (byte == '[') {
-        state_ = State::Csi;
-        params_.clear();
-        overlong_ = false;
+        startSequence(State::Csi);
       } else if (byte == 'O') {
-        state_ = State::Ss3;
-        params_.clear();
-        overlong_ = false;
+        startSequence(State::Ss3);
       } else {
         // Escape followed by anything else is Escape and then that key: the editor's
         // Escape erases the line, and what follows is typed into the empty line.
@@ -90,11 +86,7 @@ void KeyDecoder::feed(std::uint8_t byte, std::vector<Key>& out) {
           out.push_back(control());
           return;
         }
-        if (params_.size() < kMaxSequence) {
-          params_ += static_cast<char>(byte);
-        } else {
-          overlong_ = true;
-        }
+        addParameter(byte);
       } else if (isFinal(byte)) {
         if (byte == '[' && params_.empty()) {
           state_ = State::LinuxFunction;  // the Linux console's F1-F5: CSI [ A ... CSI [ E
@@ -114,11 +106,7 @@ void KeyDecoder::feed(std::uint8_t byte, std::vector<Key>& out) {
 
     case State::Ss3:
       if (isParameter(byte)) {
-        if (params_.size() < kMaxSequence) {
-          params_ += static_cast<char>(byte);
-        } else {
-          overlong_ = true;
-        }
+        addParameter(byte);
       } else if (isFinal(byte)) {
         state_ = State::Ground;
         if (overlong_) {
@@ -141,6 +129,21 @@ void KeyDecoder::feed(std::uint8_t byte, std::vector<Key>& out) {
         ground(byte, out);
       }
       return;
+  }
+}
+
+void KeyDecoder::startSequence(State state) {
+  state_ = state;
+  params_.clear();
+  overlong_ = false;
+}
+
+// A sequence that runs on past any key's length is only marked, and ends as one Control key.
+void KeyDecoder::addParameter(std::uint8_t byte) {
+  if (params_.size() < kMaxSequence) {
+    params_ += static_cast<char>(byte);
+  } else {
+    overlong_ = true;
   }
 }
 

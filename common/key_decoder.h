@@ -39,6 +39,8 @@ class KeyDecoder {
   static constexpr std::size_t kMaxSequence = 32;
 
   void ground(std::uint8_t byte, std::vector<Key>& out);
+  void startSequence(State state);
+  void addParameter(std::uint8_t byte);
   void finishCsi(std::uint8_t final, std::vector<Key>& out);
   void finishSs3(std::uint8_t final, std::vector<Key>& out);
   void abandon(std::vector<Key>& out);
