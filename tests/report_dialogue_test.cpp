@@ -7,8 +7,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,26 +25,14 @@ namespace {
 
 using testsupport::Bytes;
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::readFile;
 
 std::string goldenPath(const std::string& name) {
-  return std::string(CENSUS_SOURCE_DIR) + "/tests/golden/censara/" + name;
+  return testsupport::goldenPath("censara/" + name);
 }
 
-// The stored text of tests/golden/censara/<name>; CENSUS_UPDATE_GOLDEN=1 rewrites it first.
 void expectGolden(const std::string& name, const std::string& actual) {
-  const char* update = std::getenv("CENSUS_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    std::ofstream(goldenPath(name), std::ios::binary) << actual;
-  }
-  const std::string expected = readFile(goldenPath(name));
-  ASSERT_FALSE(expected.empty()) << "no golden file " << name;
-  testsupport::expectSameText(expected, actual);
+  testsupport::expectGolden("censara/" + name, actual);
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -128,31 +114,7 @@ TEST(CensaraRun, WorkedExampleOfTheFirstThingsLump) {
   const Outcome run = runCensara(fileSystem, {"REPORT.TXT", "N", "mymaps.wad", "2", "N", "N"});
   EXPECT_EQ(run.status, 0);
 
-  const std::vector<std::string> report = {
-      "", "", "", "", "",
-      "MYMAPS.WAD",
-      " E1M1",
-      "SKILL:  bringest them oneth",
-      "STARTS",
-      " COOP STARTS: 1:  1   2:  1   3:  1   4:  1   DEATHMATCH STARTS:  8  ",
-      "",
-      "MONSTERS",
-      " GAR FGR GOL NGO GGH NGG UW  UWG SCL WER DIS OPH IL  MAU DSP",
-      " 12  3   7   2   0   0   0   0   0   0   1   0   0   0   0  ",
-      "",
-      "AMMO",
-      " GAU ECB DCL HLS PXR FMC WCR ECA COB LRS FLB MSP CGE ECQ EOB GRS IOB PMS BGH",
-      " 0   1   0   0   0   0   9   4   0   0   0   0   0   0   0   0   0   0   0  ",
-      "",
-      "OTHER",
-      " CRV QFL MYU SIL ENS TCH MAP SSP TOP RIN WOW CAO EGG BOM SPO SSS YKE GKE BKE",
-      " 6   2   1   1   1   0   1   0   0   0   0   0   0   0   0   0   1   0   1  ",
-      "",
-      "HEALTH IN % =  209       ARMOR IN % =  300   ",
-  };
-  std::string expectedReport;
-  for (const std::string& line : report) expectedReport += line + "\r\n";
-  testsupport::expectSameText(expectedReport, fileSystem.text("REPORT.TXT"));
+  expectGolden("worked-example-REPORT.TXT", fileSystem.text("REPORT.TXT"));
 
   const std::string expectedScreen =
       "MYMAPS.WAD contains 714 bytes.\n"  // 67 records, header and two entries

@@ -9,17 +9,12 @@
 #include "core/things.h"
 #include "report/report_layout.h"
 #include "report/report_writer.h"
+#include "tests/support/golden.h"
 
 namespace {
 
 using core::Counter;
 using report::ReportOutput;
-
-std::string crlfLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
 
 TEST(ReportOutput, FieldsAreFilledOrCutToTheirWidth) {
   struct Case {
@@ -117,29 +112,6 @@ core::ThingTally workedExampleTally() {
   return tally;
 }
 
-const std::vector<std::string> kWorkedExampleSection = {
-    "",
-    "MYMAPS.WAD",
-    " E1M1",
-    "SKILL:  bringest them oneth",
-    "STARTS",
-    " COOP STARTS: 1:  1   2:  1   3:  1   4:  1   DEATHMATCH STARTS:  8  ",
-    "",
-    "MONSTERS",
-    " GAR FGR GOL NGO GGH NGG UW  UWG SCL WER DIS OPH IL  MAU DSP",
-    " 12  3   7   2   0   0   0   0   0   0   1   0   0   0   0  ",
-    "",
-    "AMMO",
-    " GAU ECB DCL HLS PXR FMC WCR ECA COB LRS FLB MSP CGE ECQ EOB GRS IOB PMS BGH",
-    " 0   1   0   0   0   0   9   4   0   0   0   0   0   0   0   0   0   0   0  ",
-    "",
-    "OTHER",
-    " CRV QFL MYU SIL ENS TCH MAP SSP TOP RIN WOW CAO EGG BOM SPO SSS YKE GKE BKE",
-    " 6   2   1   1   1   0   1   0   0   0   0   0   0   0   0   0   1   0   1  ",
-    "",
-    "HEALTH IN % =  209       ARMOR IN % =  300   ",
-};
-
 TEST(ReportLayout, WorkedExampleOfTheFirstThingsLump) {
   ReportOutput out;
   report::writeThingsLeadIn(out, /*firstOfWad=*/true);
@@ -149,9 +121,8 @@ TEST(ReportLayout, WorkedExampleOfTheFirstThingsLump) {
   report::writeThingSection(out, heading, 2, workedExampleTally());
 
   // Three line ends of the first-map lead-in and one of its own, then the section.
-  const std::string expected = crlfLines({"", "", "", ""}) + crlfLines(kWorkedExampleSection);
-  EXPECT_EQ(out.text(), expected);
-  EXPECT_EQ(out.position(), expected.size());
+  testsupport::expectGolden("censara/worked-example-REPORT.TXT", std::string(out.text()));
+  EXPECT_EQ(out.position(), out.text().size());
 }
 
 TEST(ReportLayout, LaterThingsLumpsOfAWadHaveOneLineEndInFront) {
