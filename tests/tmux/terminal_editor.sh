@@ -18,21 +18,9 @@ SOCK_NAME=census_terminal
 check_visible() {
   $T capture-pane -p -t "$S" | grep -qE -- "$2" && ok || { bad "$S: $1 not visible (/$2/)"; show; }
 }
-# start NAME COLUMNS ROWS [SETUP]: the probe in a new session (after the shell command SETUP),
-# with stty before and after and the exit status recorded in files; the pane stays open.
-start() {
-  S=$1
-  $T new-session -d -s "$S" -x "$2" -y "$3" -e TERM=xterm-256color \
-    "${4:-true}; stty -g > $WORK/$S.stty0; $PROBE; echo \$? > $WORK/$S.status; stty -g > $WORK/$S.stty1; exec sleep 600"
-}
-# finished STATUS: the exit status, termios as before, no alternate screen or keypad mode
-finished() {
-  local i
-  for i in $(seq 250); do [ -s "$WORK/$S.status" ] && [ -s "$WORK/$S.stty1" ] && break; sleep 0.02; done
-  [ "$(cat "$WORK/$S.status" 2>/dev/null)" = "$1" ] && ok || bad "$S: exit status $(cat "$WORK/$S.status" 2>/dev/null), want $1"
-  cmp -s "$WORK/$S.stty0" "$WORK/$S.stty1" && ok || bad "$S: stty settings not restored"
-  [ "$($T display -p -t "$S" '#{alternate_on}#{keypad_cursor_flag}')" = 00 ] && ok || bad "$S: alternate screen or keypad mode left on"
-}
+# start NAME COLUMNS ROWS [SETUP]: the probe in a session of its own (after the shell command
+# SETUP).
+start() { start_session "$1" "$2" "$3" "$PROBE" "${4:-true}"; }
 
 # --- The editor keys, then Ctrl+C ---------------------------------------------------------
 start editor 80 25

@@ -11,15 +11,13 @@ PROG=$BUILD/vistaro
 SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
 
 . "$SOURCE/tests/tmux/lib/tmux_check.bash"
-STATUS=$WORK/status; STTY0=$WORK/stty0; STTY1=$WORK/stty1
 mkdir "$WORK/run"
 cp "$SOURCE/tests/data/wads/E3M8.WAD" "$WORK/run/"
 
 # The cursor stands behind the "<enter>? " prompt on the given row (1-based).
 pause_on_row() { cursor_is "$1" 9 $(( $2 - 1 )); }
 
-$T new-session -d -s S -x 80 -y 25 -c "$WORK/run" -e TERM=xterm-256color \
-   "stty -g > $STTY0; $PROG; echo \$? > $STATUS; stty -g > $STTY1; exec sleep 600"
+start_session S 80 25 "$PROG" true "$WORK/run"
 [ "$($T display -p -t S '#{pane_width}x#{pane_height}')" = 80x25 ] && ok || bad "pane size"
 
 # The dialogue. Keys sent before the program has set up the terminal would be lost, so every
@@ -80,11 +78,7 @@ row_is final-row 4 'DO YOU WISH TO VIEW ANOTHER FILE? (Y/N)?'
 row_is final-clear 1 ''
 answer N
 
-for i in $(seq 250); do [ -s "$STATUS" ] && break; sleep 0.02; done
-[ "$(cat "$STATUS" 2>/dev/null)" = 0 ] && ok || bad "exit status '$(cat "$STATUS" 2>/dev/null)'"
-for i in $(seq 50); do [ -s "$STTY1" ] && break; sleep 0.02; done
-cmp -s "$STTY0" "$STTY1" && ok || bad "terminal settings not handed back"
-[ "$($T display -p -t S '#{alternate_on}')" = 0 ] && ok || bad "alternate screen left on"
+finished 0
 
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

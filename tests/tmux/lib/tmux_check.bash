@@ -66,3 +66,22 @@ cursor_is() {
 # Text goes with -l (else "End", "Home" ... are key names).
 key() { $T send-keys -t "$S" "$@"; }
 answer() { key -l "$1"; key Enter; }
+
+# start_session NAME COLUMNS ROWS COMMAND [SETUP] [FOLDER]: COMMAND in a new session of its own
+# size (after the shell command SETUP, in FOLDER), with the stty settings before and after it
+# and its exit status recorded; the pane stays open, so the last screen can still be read.
+start_session() {
+  S=$1
+  $T new-session -d -s "$S" -x "$2" -y "$3" -c "${6:-$WORK}" -e TERM=xterm-256color \
+    "${5:-true}; stty -g > $WORK/$S.stty0; $4; echo \$? > $WORK/$S.status; stty -g > $WORK/$S.stty1; exec sleep 600"
+}
+
+# finished STATUS: the exit status, the stty settings as before, no alternate screen or keypad
+# mode left on.
+finished() {
+  local i
+  for i in $(seq 250); do [ -s "$WORK/$S.status" ] && [ -s "$WORK/$S.stty1" ] && break; sleep 0.02; done
+  [ "$(cat "$WORK/$S.status" 2>/dev/null)" = "$1" ] && ok || bad "$S: exit status $(cat "$WORK/$S.status" 2>/dev/null), want $1"
+  cmp -s "$WORK/$S.stty0" "$WORK/$S.stty1" && ok || bad "$S: stty settings not restored"
+  [ "$($T display -p -t "$S" '#{alternate_on}#{keypad_cursor_flag}')" = 00 ] && ok || bad "$S: alternate screen or keypad mode left on"
+}
