@@ -1,0 +1,25 @@
+#pragma once
+// Files named by the machine's own paths, as they are typed on a command line: no DOS-like
+// name rules, nothing created, nothing locked. Used where a program is given paths rather
+// than asking for names.
+
+#include <memory>
+#include <string>
+
+#include "common/file_system.h"
+
+namespace common {
+
+// Opens a plain file read-only; anything else (a folder, a FIFO, a device) is refused without
+// being opened for reading. On failure returns nullptr and the reason ("Permission denied").
+std::unique_ptr<OpenFile> openPlainFile(const std::string& path, std::string& reason);
+
+// A read-write file of the machine's temporary folder that no other program can name and that
+// is gone when it is closed, for data too large to hold in memory.
+std::unique_ptr<OpenFile> makeScratchFile(std::string& reason);
+
+// Whether standard output or standard error is a terminal.
+bool standardOutputIsTerminal();
+bool standardErrorIsTerminal();
+
+}  // namespace common

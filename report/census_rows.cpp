@@ -1,0 +1,293 @@
+#include "report/census_rows.h"
+
+#include <array>
+#include <charconv>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "common/cp437.h"
+#include "core/wad.h"
+#include "report/report_layout.h"
+
+namespace report {
+
+namespace {
+
+// The counts of recent lumps of one kind, by offset and size; a small table whose slots are
+// simply replaced, so its memory stays the same whatever the directory holds.
+template <class Count>
+class LumpMemo {
+ public:
+  LumpMemo() : slots_(kSlots) {}
+  const Count* find(const core::LumpEntry& lump) const {
+    const Slot& slot = slots_[slotOf(lump)];
+    if (!slot.used || slot.offset != lump.offset || slot.size != lump.size) return nullptr;
+    return &slot.count;
+  }
+  void keep(const core::LumpEntry& lump, const Count& count) {
+    slots_[slotOf(lump)] = Slot{true, lump.offset, lump.size, count};
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 64;
+  struct Slot {
+    bool used = false;
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+    Count count{};
+  };
+  static std::size_t slotOf(const core::LumpEntry& lump) {
+    const std::uint64_t mixed =
+        (lump.offset * 0x9E3779B97F4A7C15ULL + lump.size) * 0xC2B2AE3D27D4EB4FULL;
+    return static_cast<std::size_t>(mixed >> 58) % kSlots;
+  }
+  std::vector<Slot> slots_;
+};
+
+template <class Count, class Counting>
+Count countOnce(LumpMemo<Count>& memo, const core::LumpEntry& lump, Counting counting) {
+  if (const Count* kept = memo.find(lump)) return *kept;
+  const Count count = counting();
+  memo.keep(lump, count);
+  return count;
+}
+
+class CensusHandlers final : public core::WalkHandlers {
+ public:
+  CensusHandlers(common::Files& files, int channel, const CensusChoices& choices,
+                 const core::MapId& mapId, const CensusMapSink& sink)
+      : files_(files), channel_(channel), choices_(choices), mapId_(mapId), sink_(sink) {}
+
+  void things(const core::LumpEntry& lump) override {
+    finish();
+    current_.emplace();
+    current_->tallies = countOnce(things_, lump, [&] {
+      core::ThingTallies tallies{};
+      core::tallyThings(files_, channel_, lump, choices_.skill, choices_.multiplayer,
+                        core::CountAt::FlagsByte, tallies);
+      return tallies;
+    });
+    const std::string heading = mapHeading(mapTexts(mapId_), mapId_.mapNumber);
+    current_->map = heading.substr(std::min(heading.find_first_not_of(' '), heading.size()));
+  }
+  void linedefs(const core::LumpEntry& lump) override {
+    if (!current_ || current_->lines) return;
+    current_->lines = countOnce(lines_, lump, [&] {
+      return core::countLinedefs(files_, channel_, lump, core::CrusherSet::With141);
+    });
+  }
+  void sectors(const core::LumpEntry& lump) override {
+    if (!current_ || current_->sectors) return;
+    current_->sectors =
+        countOnce(sectors_, lump, [&] { return core::countSectors(files_, channel_, lump); });
+  }
+  void reject(const core::LumpEntry& lump) override {
+    if (current_ && !current_->rejectBytes) current_->rejectBytes = lump.size;
+  }
+  // Entries of eight NUL bytes match no test of the dispatch.
+  void zeroEntries(std::uint64_t) override {}
+
+  void finish() {
+    if (current_) sink_(*current_);
+    current_.reset();
+  }
+
+ private:
+  common::Files& files_;
+  int channel_;
+  const CensusChoices& choices_;
+  const core::MapId& mapId_;
+  const CensusMapSink& sink_;
+  std::optional<CensusMap> current_;
+  LumpMemo<core::ThingTallies> things_;
+  LumpMemo<core::LineTally> lines_;
+  LumpMemo<core::SectorTally> sectors_;
+};
+
+constexpr std::array<std::string_view, 3> kSkillTexts{"1-2", "3", "4-5"};
+constexpr std::array<std::string_view, 8> kLineColumns{
+    "exits", "secret_exits", "crushers", "teleporters",
+    "movers", "secrets", "damage_areas", "reject_bytes"};
+
+std::vector<std::string_view> columnNames() {
+  std::vector<std::string_view> names{"file", "map", "skill", "multiplayer"};
+  for (int c = 0; c < core::kCounterCount; ++c)
+    names.push_back(core::counterName(static_cast<core::Counter>(c)));
+  names.push_back("health");
+  names.push_back("armor");
+  names.insert(names.end(), kLineColumns.begin(), kLineColumns.end());
+  return names;
+}
+
+// The eight map-wide numbers in column order; absent lumps are empty.
+std::array<std::optional<std::uint64_t>, 8> lineNumbers(const CensusMap& map) {
+  std::array<std::optional<std::uint64_t>, 8> numbers;
+  if (map.lines) {
+    numbers[0] = map.lines->exits;
+    numbers[1] = map.lines->secretExits;
+    numbers[2] = map.lines->crushers;
+    numbers[3] = map.lines->teleporters;
+  }
+  if (map.sectors) {
+    numbers[4] = map.sectors->movers;
+    numbers[5] = map.sectors->levelSecrets;
+    numbers[6] = map.sectors->damageAreas;
+  }
+  numbers[7] = map.rejectBytes;
+  return numbers;
+}
+
+// RFC 4180: a field holding a comma, a quote, CR or LF is quoted, its quotes doubled.
+void putCsvText(std::string& out, std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+template <class Integer>
+void putNumber(std::string& out, Integer value) {
+  std::array<char, 24> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+  out.append(digits.data(), end);
+}
+
+// The length of the well-formed UTF-8 sequence at the start of the bytes, or 0.
+std::size_t utf8Length(std::string_view bytes) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length) return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  return length;
+}
+
+}  // namespace
+
+void censusWad(common::Files& files, int channel, const CensusChoices& choices,
+               const CensusMapSink& sink) {
+  core::MapId mapId;
+  CensusHandlers handlers(files, channel, choices, mapId, sink);
+  core::walkDirectory(files, channel, mapId, handlers);
+  handlers.finish();
+}
+
+std::string censusText(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const auto byte = static_cast<std::uint8_t>(bytes[at]);
+    if (byte < 0x80) {
+      text += static_cast<char>(byte);
+      ++at;
+    } else if (const std::size_t length = utf8Length(bytes.substr(at)); length != 0) {
+      text += bytes.substr(at, length);
+      at += length;
+    } else {
+      text += common::cp437Utf8(byte);
+      ++at;
+    }
+  }
+  return text;
+}
+
+struct CensusRowWriter::JsonRow {
+  nlohmann::ordered_json row;
+};
+
+CensusRowWriter::CensusRowWriter(CensusForm form, const CensusChoices& choices)
+    : form_(form), choices_(choices) {
+  if (form_ != CensusForm::Json) return;
+  // Every row has the same keys in the same order; only the values change.
+  json_ = std::make_unique<JsonRow>();
+  for (std::string_view name : columnNames()) json_->row[std::string(name)] = nullptr;
+}
+
+CensusRowWriter::~CensusRowWriter() = default;
+
+std::string CensusRowWriter::header() const {
+  if (form_ != CensusForm::Csv) return {};
+  std::string line;
+  for (std::string_view name : columnNames()) {
+    if (!line.empty()) line += ',';
+    line += name;
+  }
+  line += '\n';
+  return line;
+}
+
+void CensusRowWriter::appendRows(std::string& out, std::string_view file, const CensusMap& map) {
+  const bool multiplayer = choices_.multiplayer == core::Multiplayer::Include;
+  const auto lines = lineNumbers(map);
+  for (int group = 1; group <= 3; ++group) {
+    if (!core::selects(choices_.skill, group)) continue;
+    const core::ThingTally& tally = map.tallies[static_cast<std::size_t>(group - 1)];
+    const std::string_view skill = kSkillTexts[static_cast<std::size_t>(group - 1)];
+    if (form_ == CensusForm::Csv) {
+      putCsvText(out, file);
+      out += ',';
+      putCsvText(out, map.map);
+      out += ',';
+      out += skill;
+      out += multiplayer ? ",true" : ",false";
+      for (std::uint64_t count : tally.counts) {
+        out += ',';
+        putNumber(out, count);
+      }
+      out += ',';
+      putNumber(out, core::healthPoints(tally));
+      out += ',';
+      putNumber(out, core::armorPoints(tally));
+      for (const auto& number : lines) {
+        out += ',';
+        if (number) putNumber(out, *number);
+      }
+      out += '\n';
+      continue;
+    }
+    auto value = json_->row.begin();
+    *value++ = file;
+    *value++ = map.map;
+    *value++ = skill;
+    *value++ = multiplayer;
+    for (std::uint64_t count : tally.counts) *value++ = count;
+    *value++ = core::healthPoints(tally);
+    *value++ = core::armorPoints(tally);
+    for (const auto& number : lines) {
+      if (number) {
+        *value++ = *number;
+      } else {
+        *value++ = nullptr;
+      }
+    }
+    out += json_->row.dump();
+    out += '\n';
+  }
+}
+
+}  // namespace report
