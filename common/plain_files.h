@@ -18,6 +18,18 @@ std::unique_ptr<OpenFile> openPlainFile(const std::string& path, std::string& re
 // is gone when it is closed, for data too large to hold in memory.
 std::unique_ptr<OpenFile> makeScratchFile(std::string& reason);
 
+// A shared library of the machine, loaded when it is first needed rather than at the start of
+// every run.
+class SharedLibrary {
+ public:
+  virtual ~SharedLibrary() = default;
+  // The address of the named function, or nullptr.
+  virtual void* symbol(const char* name) = 0;
+};
+// Loads a library by its file name ("libarchive.so.13"); on failure returns nullptr and the
+// reason.
+std::unique_ptr<SharedLibrary> loadSharedLibrary(const std::string& name, std::string& reason);
+
 // Whether standard output or standard error is a terminal.
 bool standardOutputIsTerminal();
 bool standardErrorIsTerminal();

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,6 +109,32 @@ std::unique_ptr<OpenFile> makeScratchFile(std::string& reason) {
   struct stat status {};
   ::fstat(fd, &status);
   return std::make_unique<PlainFile>(fd, status);
+}
+
+namespace {
+
+class LoadedLibrary final : public SharedLibrary {
+ public:
+  explicit LoadedLibrary(void* handle) : handle_(handle) {}
+  ~LoadedLibrary() override { ::dlclose(handle_); }
+  LoadedLibrary(const LoadedLibrary&) = delete;
+  LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+  void* symbol(const char* name) override { return ::dlsym(handle_, name); }
+
+ private:
+  void* handle_;
+};
+
+}  // namespace
+
+std::unique_ptr<SharedLibrary> loadSharedLibrary(const std::string& name, std::string& reason) {
+  void* handle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* text = ::dlerror();
+    reason = text != nullptr ? text : name + " cannot be loaded";
+    return nullptr;
+  }
+  return std::make_unique<LoadedLibrary>(handle);
 }
 
 bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }

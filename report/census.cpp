@@ -35,7 +35,7 @@ constexpr std::size_t kChunkBytes = 64 * 1024;
 constexpr std::size_t kHeldBytes = 1024 * 1024;
 // The members of archives held in memory, shared by all workers; beyond a worker's share a
 // member goes to a scratch file.
-constexpr std::size_t kMemberMemory = 24 * 1024 * 1024;
+constexpr std::size_t kMemberMemory = 8 * 1024 * 1024;
 constexpr std::size_t kMemberShareLow = 256 * 1024;
 constexpr std::size_t kMemberShareHigh = 4 * 1024 * 1024;
 constexpr auto kProgressStep = std::chrono::milliseconds(100);

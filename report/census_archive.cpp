@@ -14,6 +14,51 @@ namespace {
 
 constexpr std::size_t kBlockBytes = 64 * 1024;
 
+// libarchive is loaded at the first archive, not at the start of every run: loading it and the
+// libraries behind it (libxml2, ICU and more) takes longer than walking a large WAD, and WAD
+// runs and the dialogue never need it.
+static_assert(ARCHIVE_VERSION_NUMBER / 1000000 == 3, "libarchive 3 has the soname 13");
+#if defined(_WIN32)
+constexpr const char* kArchiveLibrary = "libarchive-13.dll";
+#else
+constexpr const char* kArchiveLibrary = "libarchive.so.13";
+#endif
+
+#define CENSUS_ZIP_FUNCTIONS(X)                                                             \
+  X(archive_read_new) X(archive_read_free) X(archive_read_support_format_zip_streamable)   \
+  X(archive_read_set_read_callback) X(archive_read_set_skip_callback)                      \
+  X(archive_read_set_callback_data) X(archive_read_open1) X(archive_read_next_header)      \
+  X(archive_read_data) X(archive_error_string) X(archive_set_error)                        \
+  X(archive_entry_pathname) X(archive_entry_filetype) X(archive_entry_is_encrypted)
+
+struct ZipLibrary {
+#define CENSUS_ZIP_MEMBER(name) decltype(&::name) name = nullptr;
+  CENSUS_ZIP_FUNCTIONS(CENSUS_ZIP_MEMBER)
+#undef CENSUS_ZIP_MEMBER
+  std::unique_ptr<common::SharedLibrary> library;
+  std::string reason;  // why it could not be loaded; empty when it was
+};
+
+ZipLibrary loadZipLibrary() {
+  ZipLibrary zip;
+  zip.library = common::loadSharedLibrary(kArchiveLibrary, zip.reason);
+  if (!zip.library) return zip;
+#define CENSUS_ZIP_SYMBOL(name)                                                    \
+  if (void* address = zip.library->symbol(#name)) {                              \
+    std::memcpy(&zip.name, &address, sizeof address);                             \
+  } else {                                                                         \
+    zip.reason = std::string(kArchiveLibrary) + " lacks " #name;                  \
+  }
+  CENSUS_ZIP_FUNCTIONS(CENSUS_ZIP_SYMBOL)
+#undef CENSUS_ZIP_SYMBOL
+  return zip;
+}
+
+const ZipLibrary& zipLibrary() {
+  static const ZipLibrary zip = loadZipLibrary();
+  return zip;
+}
+
 // A read-only view of a store's bytes.
 class StoredMember final : public common::OpenFile {
  public:
@@ -57,7 +102,7 @@ la_ssize_t readBlock(struct archive* a, void* data, const void** buffer) {
   auto& source = *static_cast<ArchiveSource*>(data);
   std::size_t got = 0;
   if (source.file.readAt(source.position, source.block, got)) {
-    archive_set_error(a, EIO, "read error");
+    zipLibrary().archive_set_error(a, EIO, "read error");
     return -1;
   }
   source.position += got;
@@ -75,12 +120,12 @@ la_int64_t skipBytes(struct archive*, void* data, la_int64_t request) {
 }
 
 std::string errorText(struct archive* a) {
-  const char* text = archive_error_string(a);
+  const char* text = zipLibrary().archive_error_string(a);
   return text != nullptr ? text : "unknown error";
 }
 
 struct ArchiveCloser {
-  void operator()(struct archive* a) const { archive_read_free(a); }
+  void operator()(struct archive* a) const { zipLibrary().archive_read_free(a); }
 };
 
 }  // namespace
@@ -132,19 +177,24 @@ std::unique_ptr<common::OpenFile> MemberStore::open() const {
 }
 
 void readArchive(common::OpenFile& archive, MemberStore& store, ArchiveVisitor& visitor) {
+  const ZipLibrary& zip = zipLibrary();
+  if (!zip.reason.empty()) {
+    visitor.problem({}, "zip archives cannot be read: " + zip.reason);
+    return;
+  }
   ArchiveSource source{archive};
   if (archive.length(source.length)) {
     visitor.problem({}, "read error");
     return;
   }
-  std::unique_ptr<struct archive, ArchiveCloser> reader(archive_read_new());
+  std::unique_ptr<struct archive, ArchiveCloser> reader(zip.archive_read_new());
   // The streaming reader goes through the local headers in order and keeps no table of
   // them, so its memory stays the same however many members the archive holds.
-  archive_read_support_format_zip_streamable(reader.get());
-  archive_read_set_read_callback(reader.get(), readBlock);
-  archive_read_set_skip_callback(reader.get(), skipBytes);
-  archive_read_set_callback_data(reader.get(), &source);
-  if (archive_read_open1(reader.get()) != ARCHIVE_OK) {
+  zip.archive_read_support_format_zip_streamable(reader.get());
+  zip.archive_read_set_read_callback(reader.get(), readBlock);
+  zip.archive_read_set_skip_callback(reader.get(), skipBytes);
+  zip.archive_read_set_callback_data(reader.get(), &source);
+  if (zip.archive_read_open1(reader.get()) != ARCHIVE_OK) {
     visitor.problem({}, "damaged archive: " + errorText(reader.get()));
     return;
   }
@@ -152,16 +202,16 @@ void readArchive(common::OpenFile& archive, MemberStore& store, ArchiveVisitor& 
   std::vector<std::uint8_t> block(kBlockBytes);
   for (;;) {
     struct archive_entry* entry = nullptr;
-    const int status = archive_read_next_header(reader.get(), &entry);
+    const int status = zip.archive_read_next_header(reader.get(), &entry);
     if (status == ARCHIVE_EOF) return;
     if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
       visitor.problem({}, "damaged archive: " + errorText(reader.get()));
       return;
     }
-    const char* stored = archive_entry_pathname(entry);
+    const char* stored = zip.archive_entry_pathname(entry);
     const std::string name = stored != nullptr ? stored : "";
-    if (archive_entry_filetype(entry) != AE_IFREG || !endsWithNoCase(name, ".wad")) continue;
-    if (archive_entry_is_encrypted(entry)) {
+    if (zip.archive_entry_filetype(entry) != AE_IFREG || !endsWithNoCase(name, ".wad")) continue;
+    if (zip.archive_entry_is_encrypted(entry)) {
       visitor.problem(name, "encrypted member");
       continue;
     }
@@ -170,7 +220,7 @@ void readArchive(common::OpenFile& archive, MemberStore& store, ArchiveVisitor& 
     std::string reason;
     bool kept = true;
     for (;;) {
-      const la_ssize_t got = archive_read_data(reader.get(), block.data(), block.size());
+      const la_ssize_t got = zip.archive_read_data(reader.get(), block.data(), block.size());
       if (got == 0) break;
       if (got < 0) {
         if (got == ARCHIVE_FATAL) {
