@@ -5,7 +5,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${CENSUS_BUILD_DIR:-$here/build}
-packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev tmux)
+packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev tmux
+          libcli11-dev nlohmann-json3-dev libarchive-dev hyperfine)
 
 missing=()
 command -v g++ >/dev/null || missing+=(g++)
@@ -13,6 +14,10 @@ command -v cmake >/dev/null || missing+=(cmake)
 command -v ninja >/dev/null || missing+=(ninja-build)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev libgmock-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
+[ -f /usr/include/CLI/CLI.hpp ] || missing+=(libcli11-dev)
+[ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
+[ -f /usr/include/archive.h ] || missing+=(libarchive-dev)
+command -v hyperfine >/dev/null || missing+=(hyperfine)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing the build dependencies: ${packages[*]}" >&2
   sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
@@ -30,6 +35,6 @@ case "${1:-censara}" in
     configure; cmake --build "$build"
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ;;
   bench)
-    configure; cmake --build "$build"; exec "$here/bench/run" "$build" ;;
+    configure; cmake --build "$build"; "$here/bench/run" "$build"; exec "$here/bench/census" "$build" ;;
   *) echo "usage: ./go censara | vistaro | test | bench" >&2; exit 2 ;;
 esac
