@@ -216,19 +216,33 @@ std::string censusText(std::string_view bytes) {
   return text;
 }
 
-struct CensusRowWriter::JsonRow {
-  nlohmann::ordered_json row;
-};
-
+// The column names, the fixed punctuation between the values and the three skill texts are
+// written once per writer; each row then only puts its values behind them.
 CensusRowWriter::CensusRowWriter(CensusForm form, const CensusChoices& choices)
     : form_(form), choices_(choices) {
-  if (form_ != CensusForm::Json) return;
-  // Every row has the same keys in the same order; only the values change.
-  json_ = std::make_unique<JsonRow>();
-  for (std::string_view name : columnNames()) json_->row[std::string(name)] = nullptr;
+  const std::vector<std::string_view> names = columnNames();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (form_ == CensusForm::Csv) {
+      leads_.emplace_back(i == 0 ? "" : ",");
+    } else {
+      leads_.push_back((i == 0 ? "{" : ",") + nlohmann::json(names[i]).dump() + ":");
+    }
+  }
+  rowEnd_ = form_ == CensusForm::Csv ? "\n" : "}\n";
+  null_ = form_ == CensusForm::Csv ? "" : "null";
+  for (std::size_t group = 0; group < skills_.size(); ++group)
+    skills_[group] = textValue(kSkillTexts[group]);
 }
 
-CensusRowWriter::~CensusRowWriter() = default;
+std::string CensusRowWriter::textValue(std::string_view text) const {
+  std::string value;
+  if (form_ == CensusForm::Csv) {
+    putCsvText(value, text);
+  } else {
+    value = nlohmann::json(text).dump();
+  }
+  return value;
+}
 
 std::string CensusRowWriter::header() const {
   if (form_ != CensusForm::Csv) return {};
@@ -242,51 +256,41 @@ std::string CensusRowWriter::header() const {
 }
 
 void CensusRowWriter::appendRows(std::string& out, std::string_view file, const CensusMap& map) {
-  const bool multiplayer = choices_.multiplayer == core::Multiplayer::Include;
+  if (file != file_ || fileValue_.empty()) {
+    file_ = file;
+    fileValue_ = textValue(file);
+  }
+  const std::string mapValue = textValue(map.map);
+  const std::string_view multiplayer =
+      choices_.multiplayer == core::Multiplayer::Include ? "true" : "false";
   const auto lines = lineNumbers(map);
   for (int group = 1; group <= 3; ++group) {
     if (!core::selects(choices_.skill, group)) continue;
     const core::ThingTally& tally = map.tallies[static_cast<std::size_t>(group - 1)];
-    const std::string_view skill = kSkillTexts[static_cast<std::size_t>(group - 1)];
-    if (form_ == CensusForm::Csv) {
-      putCsvText(out, file);
-      out += ',';
-      putCsvText(out, map.map);
-      out += ',';
-      out += skill;
-      out += multiplayer ? ",true" : ",false";
-      for (std::uint64_t count : tally.counts) {
-        out += ',';
-        putNumber(out, count);
-      }
-      out += ',';
-      putNumber(out, core::healthPoints(tally));
-      out += ',';
-      putNumber(out, core::armorPoints(tally));
-      for (const auto& number : lines) {
-        out += ',';
-        if (number) putNumber(out, *number);
-      }
-      out += '\n';
-      continue;
-    }
-    auto value = json_->row.begin();
-    *value++ = file;
-    *value++ = map.map;
-    *value++ = skill;
-    *value++ = multiplayer;
-    for (std::uint64_t count : tally.counts) *value++ = count;
-    *value++ = core::healthPoints(tally);
-    *value++ = core::armorPoints(tally);
+    auto lead = leads_.begin();
+    const auto put = [&](std::string_view value) {
+      out += *lead++;
+      out += value;
+    };
+    const auto putCount = [&](auto number) {
+      out += *lead++;
+      putNumber(out, number);
+    };
+    put(fileValue_);
+    put(mapValue);
+    put(skills_[static_cast<std::size_t>(group - 1)]);
+    put(multiplayer);
+    for (std::uint64_t count : tally.counts) putCount(count);
+    putCount(core::healthPoints(tally));
+    putCount(core::armorPoints(tally));
     for (const auto& number : lines) {
       if (number) {
-        *value++ = *number;
+        putCount(*number);
       } else {
-        *value++ = nullptr;
+        put(null_);
       }
     }
-    out += json_->row.dump();
-    out += '\n';
+    out += rowEnd_;
   }
 }
 

@@ -5,12 +5,13 @@
 // before the next THINGS entry. Things are counted at the flags byte and crushers include
 // special 141, as in the report, so every number is the one the report's tallies give.
 
+#include <array>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/files.h"
 #include "core/lines.h"
@@ -50,9 +51,6 @@ enum class CensusForm { Csv, Json };
 class CensusRowWriter {
  public:
   CensusRowWriter(CensusForm form, const CensusChoices& choices);
-  ~CensusRowWriter();
-  CensusRowWriter(const CensusRowWriter&) = delete;
-  CensusRowWriter& operator=(const CensusRowWriter&) = delete;
 
   // The CSV header line; nothing for JSON Lines.
   std::string header() const;
@@ -60,10 +58,17 @@ class CensusRowWriter {
   void appendRows(std::string& out, std::string_view file, const CensusMap& map);
 
  private:
-  struct JsonRow;
+  // A text value as the form writes it: quoted as RFC 4180 says, or as a JSON string.
+  std::string textValue(std::string_view text) const;
+
   CensusForm form_;
   CensusChoices choices_;
-  std::unique_ptr<JsonRow> json_;
+  std::vector<std::string> leads_;  // what stands in front of each column's value
+  std::string rowEnd_;
+  std::string null_;
+  std::array<std::string, 3> skills_;
+  std::string file_;       // the last file given, and its value
+  std::string fileValue_;
 };
 
 }  // namespace report
