@@ -30,6 +30,21 @@ class SharedLibrary {
 // reason.
 std::unique_ptr<SharedLibrary> loadSharedLibrary(const std::string& name, std::string& reason);
 
+// While it lives, the C library takes the calling thread's text as UTF-8, so that a library
+// that converts names into the locale's encoding keeps UTF-8 names whole; the program's own
+// locale and the other threads are left as they are.
+class Utf8ThreadText {
+ public:
+  Utf8ThreadText();
+  ~Utf8ThreadText();
+  Utf8ThreadText(const Utf8ThreadText&) = delete;
+  Utf8ThreadText& operator=(const Utf8ThreadText&) = delete;
+
+ private:
+  void* utf8_ = nullptr;
+  void* previous_ = nullptr;
+};
+
 // Whether standard output or standard error is a terminal.
 bool standardOutputIsTerminal();
 bool standardErrorIsTerminal();

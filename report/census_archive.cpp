@@ -182,6 +182,9 @@ void readArchive(common::OpenFile& archive, MemberStore& store, ArchiveVisitor& 
     visitor.problem({}, "zip archives cannot be read: " + zip.reason);
     return;
   }
+  // Names flagged as UTF-8 are turned into the locale's encoding, which the C locale lacks;
+  // other names come as their bytes, which the census reads as code page 437.
+  const common::Utf8ThreadText utf8Names;
   ArchiveSource source{archive};
   if (archive.length(source.length)) {
     visitor.problem({}, "read error");

@@ -390,6 +390,18 @@ TEST(Census, AZipGivesItsWadMembersInOrderAndNamesTheOnesThatAreNoWad) {
                          "::bad.wad: not a WAD file (it does not start with IWAD or PWAD)\n");
 }
 
+TEST(Census, MemberNamesFlaggedAsUtf8StayWholeAndOthersAreCodePage437) {
+  ScratchFolder folder;
+  const Bytes wad = WadBuilder().marker("E1M1").lump("THINGS", {}).bytes();
+  const std::string flagged = folder.write(
+      "u.zip", testsupport::zipArchive({{"caf\xC3\xA9/\xC3\x91u.wad", wad}}, true));
+  const std::string plain = folder.write("p.zip", testsupport::zipArchive({{"cp\x82.wad", wad}}));
+  const Outcome run = census({"--csv", "--skill", "1", flagged, plain});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(fileColumn(run.out),
+            flagged + "::caf\xC3\xA9/\xC3\x91u.wad\n" + plain + "::cp\xC3\xA9.wad\n");
+}
+
 TEST(Census, AMemberLargerThanTheMemoryShareGoesThroughAScratchFile) {
   report::MemberStore store(16);
   std::string reason;

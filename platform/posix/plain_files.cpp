@@ -1,5 +1,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,6 +136,19 @@ std::unique_ptr<SharedLibrary> loadSharedLibrary(const std::string& name, std::s
     return nullptr;
   }
   return std::make_unique<LoadedLibrary>(handle);
+}
+
+Utf8ThreadText::Utf8ThreadText() {
+  const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  if (utf8 == static_cast<locale_t>(nullptr)) return;  // no such locale: the names as they come
+  utf8_ = utf8;
+  previous_ = ::uselocale(utf8);
+}
+
+Utf8ThreadText::~Utf8ThreadText() {
+  if (utf8_ == nullptr) return;
+  ::uselocale(static_cast<locale_t>(previous_));
+  ::freelocale(static_cast<locale_t>(utf8_));
 }
 
 bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }

@@ -172,6 +172,10 @@ std::unique_ptr<SharedLibrary> loadSharedLibrary(const std::string& name, std::s
   return std::make_unique<LoadedLibrary>(module);
 }
 
+// libarchive reads names as wide text on Windows; the thread's locale plays no part.
+Utf8ThreadText::Utf8ThreadText() = default;
+Utf8ThreadText::~Utf8ThreadText() = default;
+
 bool standardOutputIsTerminal() { return ::_isatty(::_fileno(stdout)) != 0; }
 bool standardErrorIsTerminal() { return ::_isatty(::_fileno(stderr)) != 0; }
 

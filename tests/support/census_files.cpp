@@ -37,7 +37,7 @@ std::string ScratchFolder::write(const std::string& relative, const std::string&
   return write(relative, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
 
-std::vector<std::uint8_t> zipArchive(const std::vector<ZipMember>& members) {
+std::vector<std::uint8_t> zipArchive(const std::vector<ZipMember>& members, bool utf8Names) {
   std::vector<std::uint8_t> zip(1024 * 1024 + 64 * 1024 *
                                 (members.size() + 1));
   for (const ZipMember& member : members) zip.resize(zip.size() + member.bytes.size() + 1024);
@@ -60,6 +60,14 @@ std::vector<std::uint8_t> zipArchive(const std::vector<ZipMember>& members) {
   archive_write_close(writer);
   archive_write_free(writer);
   zip.resize(used);
+  if (utf8Names) {
+    // The flags word stands 6 bytes into each local header and 8 into each central one.
+    for (std::size_t at = 0; at + 10 <= zip.size(); ++at) {
+      if (zip[at] != 'P' || zip[at + 1] != 'K') continue;
+      if (zip[at + 2] == 3 && zip[at + 3] == 4) zip[at + 7] |= 0x08;
+      if (zip[at + 2] == 1 && zip[at + 3] == 2) zip[at + 9] |= 0x08;
+    }
+  }
   return zip;
 }
 
