@@ -546,15 +546,26 @@ TEST_F(TerminalFront, EscapeThenALetterInOneRead) {
   EXPECT_EQ(front.readLine().text, "d");
 }
 
-TEST_F(TerminalFront, TypedUtf8GoesIntoTheAnswerAsItIs) {
-  TerminalFrontEnd& front = start({bytes("\xc3\xa9.WAD\r")});
+TEST_F(TerminalFront, TypedUtf8IsOneCodePageCharacter) {
+  // é is one byte of the answer and one cell; the euro sign, which the code page lacks,
+  // is refused with the bell and leaves nothing behind.
+  TerminalFrontEnd& front = start({bytes("\xc3\xa9\xe2\x82\xac.WAD\r")});
   const LineInput line = front.readLine();
-  EXPECT_EQ(line.text, "\xc3\xa9.WAD");
-  // On the screen each byte is its own PC glyph.
+  EXPECT_EQ(line.text, "\x82.WAD");
   front.refresh();
   const TerminalModel terminal = shown();
-  EXPECT_EQ(terminal.at(1, 1), U'├');
-  EXPECT_EQ(terminal.at(1, 2), U'⌐');
+  EXPECT_EQ(terminal.at(1, 1), U'\u00e9');
+  EXPECT_EQ(terminal.at(1, 2), U'.');
+  EXPECT_EQ(terminal.bells(), 1);
+}
+
+TEST_F(TerminalFront, TypedUtf8AtTheLimitTakesOneOfTheCharacters) {
+  // 254 letters and é fill the 255; a second é is refused whole, never half of it kept.
+  TerminalFrontEnd& front = start({bytes(std::string(254, 'a') + "\xc3\xa9\xc3\xa9\r")});
+  const LineInput line = front.readLine();
+  EXPECT_EQ(line.text, std::string(254, 'a') + "\x82");
+  front.refresh();
+  EXPECT_EQ(shown().bells(), 1);
 }
 
 TEST_F(TerminalFront, CtrlCBreaksWithTheTextTyped) {
