@@ -272,10 +272,12 @@ std::unique_ptr<OpenFile> openExisting(int folder, const std::string& name, Acce
   return openExisting(folder, name, status, access, fault);
 }
 
-// Creates a missing file empty and opens it with the asked access, read-only included.
-// O_EXCL: an entry that appeared meanwhile, or a dangling link, is never written through.
+// A missing file opened for reading is empty and is not created; for writing it is created
+// empty. O_EXCL: an entry that appeared meanwhile, or a dangling link, is never written
+// through.
 std::unique_ptr<OpenFile> createMissing(int folder, const std::string& name, Access access,
                                         Fault& fault) {
+  if (access == Access::ReadOnly) return makeMissingFile();
   Descriptor fd(::openat(folder, name.c_str(),
                          accessFlags(access) | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666));
   if (!fd.valid()) {
@@ -294,7 +296,7 @@ std::unique_ptr<OpenFile> createMissing(int folder, const std::string& name, Acc
 // Opens the last component of a name in its folder. The exact name is tried first, links
 // followed, which settles the common case with one look-up; only a name with nothing behind
 // it is told apart as a dangling link (refused) or a missing entry, which takes the one entry
-// that matches it without regard to letter case, or else is created.
+// that matches it without regard to letter case, or else is missing.
 std::unique_ptr<OpenFile> openLeaf(int folder, const std::string& typed, Access access,
                                    Fault& fault) {
   struct stat status {};

@@ -224,6 +224,24 @@ bool MemoryFileSystem::exists(const std::string& path) const {
   return state_->find(path, false) != nullptr;
 }
 
+namespace {
+void collectFiles(const Node& folder, const std::string& prefix, std::vector<std::string>& out) {
+  for (const auto& [name, node] : folder.entries) {
+    if (node->isFolder()) {
+      collectFiles(*node, prefix + name + "/", out);
+    } else {
+      out.push_back(prefix + name);
+    }
+  }
+}
+}  // namespace
+
+std::vector<std::string> MemoryFileSystem::filePaths() const {
+  std::vector<std::string> paths;
+  collectFiles(state_->root, "", paths);
+  return paths;
+}
+
 std::vector<std::uint8_t> MemoryFileSystem::contents(const std::string& path) const {
   const FileData* file = state_->fileIfAny(path);
   if (file == nullptr) return {};
@@ -315,6 +333,8 @@ std::unique_ptr<OpenFile> MemoryFileSystem::open(std::string_view name, Access a
       return nullptr;
     }
     file = node.file;
+  } else if (access == Access::ReadOnly) {
+    return makeMissingFile();
   } else {
     if (folder->full) {
       fault = Fault::TooManyFiles;

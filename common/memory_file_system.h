@@ -25,6 +25,7 @@ class MemoryFileSystem final : public FileSystem {
   void addFile(const std::string& path, std::string_view bytes);
   void addFolder(const std::string& path);
   bool exists(const std::string& path) const;  // a file or a folder, exact names
+  std::vector<std::string> filePaths() const;   // every file, in name order
   std::vector<std::uint8_t> contents(const std::string& path) const;
   std::string text(const std::string& path) const;  // contents as a string
 

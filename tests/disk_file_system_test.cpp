@@ -155,7 +155,7 @@ class MemoryTree final : public Tree {
 struct NameCase {
   std::string typed;  // a leading "@" stands for the tree's root folder
   std::string opens;  // the file that is opened, its text being its own path ...
-  bool created = false;  // ... or the file created empty, exactly as named here
+  bool created = false;  // ... or missing: empty, and created exactly as named here for writing
   std::optional<Fault> fault;
 };
 
@@ -256,8 +256,12 @@ TEST_P(NameRuleTest, OpensCreatesOrRefusesAsTheNameSays) {
     }
     ASSERT_NE(file, nullptr) << "fault " << faultMessage(fault);
     EXPECT_EQ(readAll(*file), c.created ? "" : c.opens);
-    EXPECT_TRUE(tree_->exists(c.opens));
-    EXPECT_EQ(tree_->text(c.opens), c.created ? "" : c.opens);
+    // Reading a missing name creates nothing; writing creates it empty.
+    const bool there = !c.created || access == Access::ReadWrite;
+    EXPECT_EQ(tree_->exists(c.opens), there);
+    if (there) {
+      EXPECT_EQ(tree_->text(c.opens), c.created ? "" : c.opens);
+    }
   }
   // Nothing that was there is emptied, whatever was typed.
   for (const std::string& path : kTreeFiles) EXPECT_EQ(tree_->text(path), path);
@@ -291,7 +295,7 @@ class DiskFileSystemTest : public ::testing::Test {
   std::unique_ptr<FileSystem> disk_ = makeDiskFileSystem();
 };
 
-TEST_F(DiskFileSystemTest, MissingFileIsCreatedEmptyAndStays) {
+TEST_F(DiskFileSystemTest, MissingFileReadsEmptyAndIsCreatedOnlyForWriting) {
   const mode_t previous = ::umask(027);
   for (Access access : {Access::ReadOnly, Access::ReadWrite}) {
     const std::string name = access == Access::ReadOnly ? "READ.WAD" : "WRITE.TXT";
@@ -301,8 +305,13 @@ TEST_F(DiskFileSystemTest, MissingFileIsCreatedEmptyAndStays) {
       std::uint64_t length = 99;
       EXPECT_EQ(file->length(length), std::nullopt);
       EXPECT_EQ(length, 0u);
+      EXPECT_EQ(readAll(*file), "");
     }
     struct stat status {};
+    if (access == Access::ReadOnly) {
+      EXPECT_NE(::lstat(folder_.at(name).c_str(), &status), 0) << "reading created " << name;
+      continue;
+    }
     ASSERT_EQ(::stat(folder_.at(name).c_str(), &status), 0) << name;
     EXPECT_TRUE(S_ISREG(status.st_mode));
     EXPECT_EQ(status.st_size, 0);
@@ -554,7 +563,7 @@ TEST_F(DiskFileSystemTest, NoDescriptorLeftIsTooManyFiles) {
   rlimit none = previous;
   none.rlim_cur = static_cast<rlim_t>(probe);  // every descriptor from here on is refused
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
-  const std::optional<Fault> fault = faultOf("NEW.WAD", Access::ReadOnly);
+  const std::optional<Fault> fault = faultOf("NEW.TXT", Access::ReadWrite);
   ::setrlimit(RLIMIT_NOFILE, &previous);
   EXPECT_EQ(fault, Fault::TooManyFiles);
 }

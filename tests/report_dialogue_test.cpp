@@ -270,13 +270,12 @@ INSTANTIATE_TEST_SUITE_P(Answers, CensaraWadAnswer,
                                          WadAnswerCase{"c:\\games/e1.wad", "GAMES/E1.WAD"},
                                          WadAnswerCase{"C:\\\\GAMES\\\\E1.WAD", "E1.WAD"}));
 
-TEST(CensaraRun, AMissingWadLeavesAnEmptyFileAndNoReport) {
+TEST(CensaraRun, AMissingWadLeavesNoFileAndNoReport) {
   common::MemoryFileSystem fileSystem;
   const Outcome run = runCensara(fileSystem, {"R.TXT", "N", "NOPE.WAD", "7", "N", "", "QUIT"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(fileSystem.exists("NOPE.WAD"));
-  EXPECT_TRUE(fileSystem.contents("NOPE.WAD").empty());
-  EXPECT_FALSE(fileSystem.exists("R.TXT"));
+  EXPECT_NE(run.transcript.find("MISSPELLED OR MISSING FILE\n"), std::string::npos);
+  EXPECT_TRUE(fileSystem.filePaths().empty());
 }
 
 // SAME reuses the names of the previous pass; a restart asks every choice again and the

@@ -488,8 +488,8 @@ TEST(ViewerDialogue, SameAfterAMissingFileGivesTheLastWadWhoseWalkEnded) {
                         "(.WAD): ? SAME\n"),
             1u);
   EXPECT_EQ(occurrences(t, "\fE3M8.WAD contains 5867 bytes.\n<enter>? \n"), 2u);
-  // The open leaves the empty file behind; the tone comes before the message.
-  EXPECT_TRUE(fileSystem.exists("MISSING.WAD"));
+  // The open leaves nothing behind; the tone comes before the message.
+  EXPECT_FALSE(fileSystem.exists("MISSING.WAD"));
   ASSERT_EQ(run.sounds.size(), 1u);
   EXPECT_EQ(run.sounds[0].duration, 10 * common::kTick);
   EXPECT_TRUE(endsWith(t.substr(0, run.sounds[0].transcriptOffset), "(S/M/F)? F\n\f"));
