@@ -1,6 +1,7 @@
 // The machine's own file system behind DOS-like names. A name is walked one component at
-// a time from the root or the current directory, each component matched by dos_names, so
-// "C:\WADS\e1m1.wad" and "c:/wads/E1M1.WAD" reach the same file.
+// a time from the root or the current directory (or a mapped drive's folder), each
+// component matched by dos_names, so "C:\WADS\e1m1.wad" and "c:/wads/E1M1.WAD" reach the
+// same file.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -322,12 +323,14 @@ std::unique_ptr<OpenFile> openLeaf(int folder, const std::string& typed, Access 
 
 class DiskFileSystem final : public FileSystem {
  public:
+  explicit DiskFileSystem(DriveMap drives) : drives_(std::move(drives)) {}
+
   std::unique_ptr<OpenFile> open(std::string_view name, Access access, Fault& fault) override {
-    if (auto refused = nameFault(name)) {
+    DosName split;
+    if (auto refused = machineName(name, drives_, split)) {
       fault = *refused;
       return nullptr;
     }
-    const DosName split = splitDosName(name);
     if (split.leaf.empty() && split.folders.empty() && !split.fromRoot) {
       fault = Fault::PathFileAccess;
       return nullptr;
@@ -362,10 +365,15 @@ class DiskFileSystem final : public FileSystem {
     }
     return openLeaf(folder.get(), split.leaf, access, fault);
   }
+
+ private:
+  DriveMap drives_;
 };
 
 }  // namespace
 
-std::unique_ptr<FileSystem> makeDiskFileSystem() { return std::make_unique<DiskFileSystem>(); }
+std::unique_ptr<FileSystem> makeDiskFileSystem(DriveMap drives) {
+  return std::make_unique<DiskFileSystem>(std::move(drives));
+}
 
 }  // namespace common

@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "common/dos_names.h"
 #include "common/failure.h"
 
 namespace common {
@@ -48,7 +49,7 @@ class FileSystem {
 // so that reading a misspelled name leaves nothing behind.
 std::unique_ptr<OpenFile> makeMissingFile();
 
-// The machine's own file system.
-std::unique_ptr<FileSystem> makeDiskFileSystem();
+// The machine's own file system, with the drives that the environment mapped.
+std::unique_ptr<FileSystem> makeDiskFileSystem(DriveMap drives = {});
 
 }  // namespace common

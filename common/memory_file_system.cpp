@@ -110,6 +110,7 @@ struct MemoryFileSystem::State {
   std::uint64_t nextInode = 1;
   std::vector<std::pair<int, Fault>> failures;  // opens still to go, and the fault
   std::optional<std::uint64_t> writeBudget;
+  DriveMap drives;
 
   // The node at an exact path, or null; with `make`, missing folders are created.
   Node* find(const std::string& path, bool make) {
@@ -266,6 +267,8 @@ void MemoryFileSystem::setFolderFull(const std::string& path) {
   node->full = true;
 }
 
+void MemoryFileSystem::setDrives(DriveMap drives) { state_->drives = std::move(drives); }
+
 void MemoryFileSystem::setCurrentFolder(const std::string& path) {
   Node* node = state_->find(path, false);
   if (node == nullptr || !node->isFolder())
@@ -295,11 +298,11 @@ std::unique_ptr<OpenFile> MemoryFileSystem::open(std::string_view name, Access a
     return nullptr;
   }
 
-  if (auto refused = nameFault(name)) {
+  DosName split;
+  if (auto refused = machineName(name, state.drives, split)) {
     fault = *refused;
     return nullptr;
   }
-  const DosName split = splitDosName(name);
   Node* folder = split.fromRoot ? &state.root : state.current;
   for (const std::string& typed : split.folders) {
     if (typed == ".") continue;

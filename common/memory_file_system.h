@@ -32,6 +32,7 @@ class MemoryFileSystem final : public FileSystem {
   void setReadOnly(const std::string& path);
   void setLocked(const std::string& path);
   void setFolderFull(const std::string& path);  // no room for another entry
+  void setDrives(DriveMap drives);  // none until they are set
   // Relative names start here; the root until it is set.
   void setCurrentFolder(const std::string& path);
   // Sets a file's length as ftruncate does: cut, or grown with 0 bytes that take no

@@ -6,13 +6,28 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/failure.h"
 #include "common/stream_device.h"
 #include "common/terminal_device.h"
 
+extern char** environ;  // NOLINT: the process environment, as POSIX declares it
+
 namespace common {
 namespace {
+
+// The drive variables of the environment, read once as the program starts.
+DriveMap drivesFromEnvironment() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text = *entry;
+    if (text.substr(0, DriveMap::kVariablePrefix.size()) == DriveMap::kVariablePrefix)
+      entries.emplace_back(text);
+  }
+  return DriveMap::fromEnvironment(entries);
+}
 
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 
@@ -142,7 +157,7 @@ int runMain(const ProgramInfo& info, int argc, char** argv, const ProgramBody& b
     ConsoleDevice& device;
     ~Restore() { device.restore(); }
   } restore{*device};
-  std::unique_ptr<FileSystem> fileSystem = makeDiskFileSystem();
+  std::unique_ptr<FileSystem> fileSystem = makeDiskFileSystem(drivesFromEnvironment());
   try {
     return runOnDevice(info, *device, *fileSystem, body);
   } catch (const std::exception& error) {

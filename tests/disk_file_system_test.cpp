@@ -119,6 +119,7 @@ class Tree {
   virtual bool exists(const std::string& path) = 0;
   virtual std::string text(const std::string& path) = 0;
   virtual std::string root() = 0;  // what a name must start with to begin at the tree
+  virtual void mapDrives(DriveMap drives) = 0;
 };
 
 class DiskTree final : public Tree {
@@ -131,6 +132,7 @@ class DiskTree final : public Tree {
   bool exists(const std::string& path) override { return folder_.exists(path); }
   std::string text(const std::string& path) override { return folder_.read(path); }
   std::string root() override { return folder_.path(); }
+  void mapDrives(DriveMap drives) override { fileSystem_ = makeDiskFileSystem(std::move(drives)); }
 
  private:
   TempFolder folder_;
@@ -147,6 +149,7 @@ class MemoryTree final : public Tree {
   bool exists(const std::string& path) override { return memory_.exists(path); }
   std::string text(const std::string& path) override { return memory_.text(path); }
   std::string root() override { return ""; }
+  void mapDrives(DriveMap drives) override { memory_.setDrives(std::move(drives)); }
 
  private:
   MemoryFileSystem memory_;
@@ -191,9 +194,17 @@ const std::vector<NameCase> kNameCases = {
     // A drive prefix is an ordinary folder name.
     opens("@\\C:\\X.WAD", "C:/x.wad"),
     fails("C:\\x.wad", Fault::PathNotFound),
-    // Bytes above 127 match only as they stand.
-    opens("@\\\xC3\x9C" "BER.WAD", "\xC3\x9C" "ber.wad"),
-    creates("@\\\xC3\xBC" "ber.wad", "\xC3\xBC" "ber.wad"),
+    // Names are code page 437 and reach the machine as UTF-8: Ü (0x9A) finds "Über.wad",
+    // its letters above 127 matching only as they stand, so ü (0x81) is another name.
+    opens("@\\\x9A" "BER.WAD", "\xC3\x9C" "ber.wad"),
+    creates("@\\\x81" "ber.wad", "\xC3\xBC" "ber.wad"),
+    // 127 times é is 254 bytes in UTF-8, and fits; 128 times is 256, and does not.
+    creates(std::string(127, '\x82') + "W", [] {
+      std::string utf8 = "WADS/";
+      for (int i = 0; i < 127; ++i) utf8 += "\xC3\xA9";
+      return utf8 + "W";
+    }()),
+    fails(std::string(128, '\x82'), Fault::BadFileName),
     // Faults.
     fails("@\\NOWHERE\\x.wad", Fault::PathNotFound),
     fails("@\\NOWHERE\\", Fault::PathNotFound),
@@ -269,6 +280,67 @@ TEST_P(NameRuleTest, OpensCreatesOrRefusesAsTheNameSays) {
 
 INSTANTIATE_TEST_SUITE_P(BothFileSystems, NameRuleTest, ::testing::ValuesIn(nameParams()),
                          nameParamName);
+
+// Drive letters: C: is a folder named from the root, D: one relative to the current folder,
+// E: a folder that does not exist; F: is not mapped and stays an ordinary name.
+struct DriveCase {
+  std::string typed;
+  std::string opens;  // "" when the name fails
+  std::optional<Fault> fault;
+};
+
+class DriveRuleTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DriveRuleTest, MappedDrivesNameTheirFolders) {
+  std::unique_ptr<Tree> tree;
+  if (GetParam()) {
+    tree = std::make_unique<DiskTree>();
+  } else {
+    tree = std::make_unique<MemoryTree>();
+  }
+  for (const std::string path : {"DOS/C/WADS/E1.WAD", "DOS/C/TOP.WAD", "WADS/DRIVED/X.WAD"})
+    tree->addFile(path, path);
+  tree->enter("WADS");
+  DriveMap drives;
+  drives.map('C', tree->root() + "/DOS/C");
+  drives.map('d', "DRIVED");
+  drives.map('E', tree->root() + "/NOWHERE");
+  tree->mapDrives(drives);
+
+  const std::vector<DriveCase> cases = {
+      {"C:\\WADS\\E1.WAD", "DOS/C/WADS/E1.WAD", {}},
+      {"c:/wads/e1.wad", "DOS/C/WADS/E1.WAD", {}},
+      {"C:TOP.WAD", "DOS/C/TOP.WAD", {}},
+      {"C:\\..\\C\\TOP.WAD", "DOS/C/TOP.WAD", {}},
+      {"d:\\X.WAD", "WADS/DRIVED/X.WAD", {}},
+      {"D:\\x.wad", "WADS/DRIVED/X.WAD", {}},
+      {"C:\\", "", Fault::PathFileAccess},
+      {"C:\\NOPE\\E1.WAD", "", Fault::PathNotFound},
+      {"E:\\E1.WAD", "", Fault::PathNotFound},
+      {"F:\\E1.WAD", "", Fault::PathNotFound},
+  };
+  for (const DriveCase& c : cases) {
+    SCOPED_TRACE("typed: " + c.typed);
+    Fault fault = Fault::IllegalFunctionCall;
+    std::unique_ptr<OpenFile> file = tree->fileSystem().open(c.typed, Access::ReadOnly, fault);
+    if (c.fault) {
+      EXPECT_EQ(file, nullptr);
+      EXPECT_EQ(fault, *c.fault);
+      continue;
+    }
+    ASSERT_NE(file, nullptr) << faultMessage(fault);
+    EXPECT_EQ(readAll(*file), c.opens);
+  }
+  // A name above 127 goes into the drive's folder as UTF-8 when it is written.
+  Fault fault = Fault::IllegalFunctionCall;
+  EXPECT_NE(tree->fileSystem().open("C:\\\x82.TXT", Access::ReadWrite, fault), nullptr);
+  EXPECT_TRUE(tree->exists("DOS/C/\xC3\xA9.TXT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFileSystems, DriveRuleTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return std::string(param.param ? "Disk" : "Memory");
+                         });
 
 // ---------------------------------------------------------------------------------------
 // The disk alone.
