@@ -57,7 +57,7 @@ DriveMap DriveMap::fromEnvironment(std::span<const std::string> entries) {
 }
 
 void DriveMap::map(char letter, std::string folder) {
-  if (isLetter(letter)) folders_[static_cast<std::size_t>(foldedByte(letter) - 'A')] = std::move(folder);
+  if (isLetter(letter) && !folder.empty()) folders_[static_cast<std::size_t>(foldedByte(letter) - 'A')] = std::move(folder);
 }
 
 const std::string* DriveMap::folderOf(char letter) const {

@@ -31,6 +31,7 @@ class DriveMap {
   static DriveMap fromEnvironment(std::span<const std::string> entries);
 
   // The folder is a name of the machine's own: "/" separates, bytes are taken as they are.
+  // An empty folder maps nothing.
   void map(char letter, std::string folder);
   const std::string* folderOf(char letter) const;  // null when the drive is not mapped
 

@@ -518,12 +518,16 @@ TEST_F(DiskFileSystemTest, PermissionsThatRefuse) {
       {"SHUT/E1M1.WAD", Access::ReadOnly, Fault::PathFileAccess},
       {"SHUT/NEW.WAD", Access::ReadOnly, Fault::PathFileAccess},
       // A folder that may only be searched is walked by exact names; its entries cannot
-      // be listed, so a lookalike finds nothing, and the file cannot be created there.
+      // be listed, so a lookalike finds nothing: read, the name is missing; written, it
+      // cannot be created there.
       {"SEARCH/E1M1.WAD", Access::ReadOnly, std::nullopt},
       {"search/E1M1.WAD", Access::ReadOnly, std::nullopt},
-      {"SEARCH/e1m1.wad", Access::ReadOnly, Fault::PathFileAccess},
+      {"SEARCH/e1m1.wad", Access::ReadOnly, std::nullopt},
+      {"SEARCH/e1m1.wad", Access::ReadWrite, Fault::PathFileAccess},
       {"READONLY/E1M1.WAD", Access::ReadWrite, std::nullopt},
-      {"READONLY/NEW.WAD", Access::ReadOnly, Fault::PathFileAccess},
+      // Reading a missing name needs no right to create it.
+      {"READONLY/NEW.WAD", Access::ReadOnly, std::nullopt},
+      {"READONLY/NEW.TXT", Access::ReadWrite, Fault::PathFileAccess},
   };
   for (const Case& c : cases) EXPECT_EQ(faultOf(c.name, c.access), c.fault) << c.name;
   EXPECT_EQ(folder_.read("LOCKED.TXT"), "keep");
