@@ -683,48 +683,52 @@ class RecordingCard final : public common::Speaker {
   common::Clock& clock_;
 };
 
-TEST_F(TerminalFront, SoundCardPlaysTheTonesWithTheSameTiming) {
+// The front end with a recording sound card, and the program's tones over it.
+class TerminalSound : public TerminalFront {
+ protected:
+  TerminalFrontEnd& startWith(common::ToneOutput output) {
+    TerminalFrontEnd& front = start({}, output, std::make_unique<RecordingCard>(card, clock_));
+    tones = std::make_unique<common::Tones>(front.clock(), front.speaker(), front.toneTiming());
+    return front;
+  }
+
   CardLog card;
-  TerminalFrontEnd& front =
-      start({}, common::ToneOutput::SoundCard, std::make_unique<RecordingCard>(card, clock_));
-  common::Tones tones(front.clock(), front.speaker(), front.toneTiming());
+  std::unique_ptr<common::Tones> tones;
+};
+
+TEST_F(TerminalSound, SoundCardPlaysTheTonesWithTheSameTiming) {
+  startWith(common::ToneOutput::SoundCard);
   const Nanoseconds begin = clock_.now();
-  tones.tone(200, 10);
+  tones->tone(200, 10);
   EXPECT_EQ(clock_.now(), begin) << "a tone returns at once";
-  tones.tone(100, 20);
+  tones->tone(100, 20);
   EXPECT_EQ(clock_.now(), begin + 10 * common::kTick) << "the second waits for the first";
   EXPECT_EQ(card.started, (std::vector<std::pair<int, Nanoseconds>>{{200, 10 * common::kTick},
                                                                       {100, 20 * common::kTick}}));
   EXPECT_EQ(shown().bells(), 0);
   clock_.advance(5 * common::kTick);
-  tones.cutOff();
+  tones->cutOff();
   EXPECT_EQ(card.stops, std::vector<Nanoseconds>{clock_.now()}) << "cut off at the end";
 }
 
-TEST_F(TerminalFront, SoundCardThatFailsLeavesTheRestToTheBell) {
-  CardLog card;
-  TerminalFrontEnd& front =
-      start({}, common::ToneOutput::SoundCard, std::make_unique<RecordingCard>(card, clock_));
-  common::Tones tones(front.clock(), front.speaker(), front.toneTiming());
-  tones.tone(100, 10);
+TEST_F(TerminalSound, SoundCardThatFailsLeavesTheRestToTheBell) {
+  TerminalFrontEnd& front = startWith(common::ToneOutput::SoundCard);
+  tones->tone(100, 10);
   card.failed = true;
   front.screen().writeText("ANSWER");
-  tones.tone(100, 10);
-  tones.tone(200, 10);
+  tones->tone(100, 10);
+  tones->tone(200, 10);
   EXPECT_EQ(card.started.size(), 1u);
   EXPECT_EQ(shown().bells(), 2);
   EXPECT_EQ(shown().rowText(1).substr(0, 7), "ANSWER ") << "and nothing said about it";
 }
 
-TEST_F(TerminalFront, SoundOffNeitherSoundsNorWaits) {
-  CardLog card;
-  TerminalFrontEnd& front =
-      start({}, common::ToneOutput::Off, std::make_unique<RecordingCard>(card, clock_));
-  common::Tones tones(front.clock(), front.speaker(), front.toneTiming());
+TEST_F(TerminalSound, SoundOffNeitherSoundsNorWaits) {
+  TerminalFrontEnd& front = startWith(common::ToneOutput::Off);
   const Nanoseconds begin = clock_.now();
-  tones.tone(100, 10);
-  tones.tone(100, 20);
-  tones.cutOff();
+  tones->tone(100, 10);
+  tones->tone(100, 20);
+  tones->cutOff();
   EXPECT_EQ(clock_.now(), begin);
   EXPECT_TRUE(card.started.empty());
   EXPECT_EQ(shown().bells(), 0);
