@@ -57,7 +57,7 @@ struct Alsa {
 };
 
 template <typename Function>
-bool find(void* library, const char* name, Function& function) {
+bool lookUp(void* library, const char* name, Function& function) {
   function = reinterpret_cast<Function>(::dlsym(library, name));
   return function != nullptr;
 }
@@ -68,12 +68,12 @@ const Alsa* loadAlsa() {
     if (library == nullptr) return std::nullopt;
     Alsa a{};
     const bool complete =
-        find(library, "snd_pcm_open", a.open) && find(library, "snd_pcm_set_params", a.setParams) &&
-        find(library, "snd_pcm_writei", a.writei) && find(library, "snd_pcm_wait", a.wait) &&
-        find(library, "snd_pcm_recover", a.recover) && find(library, "snd_pcm_start", a.start) &&
-        find(library, "snd_pcm_drop", a.drop) && find(library, "snd_pcm_prepare", a.prepare) &&
-        find(library, "snd_pcm_delay", a.delay) && find(library, "snd_pcm_close", a.close) &&
-        find(library, "snd_lib_error_set_handler", a.setErrorHandler);
+        lookUp(library, "snd_pcm_open", a.open) && lookUp(library, "snd_pcm_set_params", a.setParams) &&
+        lookUp(library, "snd_pcm_writei", a.writei) && lookUp(library, "snd_pcm_wait", a.wait) &&
+        lookUp(library, "snd_pcm_recover", a.recover) && lookUp(library, "snd_pcm_start", a.start) &&
+        lookUp(library, "snd_pcm_drop", a.drop) && lookUp(library, "snd_pcm_prepare", a.prepare) &&
+        lookUp(library, "snd_pcm_delay", a.delay) && lookUp(library, "snd_pcm_close", a.close) &&
+        lookUp(library, "snd_lib_error_set_handler", a.setErrorHandler);
     if (!complete) {
       ::dlclose(library);
       return std::nullopt;
