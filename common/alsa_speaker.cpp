@@ -16,8 +16,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <condition_variable>
+#include <csignal>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -68,10 +68,12 @@ const Alsa* loadAlsa() {
     if (library == nullptr) return std::nullopt;
     Alsa a{};
     const bool complete =
-        lookUp(library, "snd_pcm_open", a.open) && lookUp(library, "snd_pcm_set_params", a.setParams) &&
+        lookUp(library, "snd_pcm_open", a.open) &&
+        lookUp(library, "snd_pcm_set_params", a.setParams) &&
         lookUp(library, "snd_pcm_writei", a.writei) && lookUp(library, "snd_pcm_wait", a.wait) &&
-        lookUp(library, "snd_pcm_recover", a.recover) && lookUp(library, "snd_pcm_start", a.start) &&
-        lookUp(library, "snd_pcm_drop", a.drop) && lookUp(library, "snd_pcm_prepare", a.prepare) &&
+        lookUp(library, "snd_pcm_recover", a.recover) &&
+        lookUp(library, "snd_pcm_start", a.start) && lookUp(library, "snd_pcm_drop", a.drop) &&
+        lookUp(library, "snd_pcm_prepare", a.prepare) &&
         lookUp(library, "snd_pcm_delay", a.delay) && lookUp(library, "snd_pcm_close", a.close) &&
         lookUp(library, "snd_lib_error_set_handler", a.setErrorHandler);
     if (!complete) {
@@ -143,7 +145,8 @@ class AlsaSpeaker final : public Speaker {
     // Signals are for the program's own thread, which hands the terminal back.
     sigset_t signals;
     sigfillset(&signals);
-    for (const int synchronous : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&signals, synchronous);
+    for (const int synchronous : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+      sigdelset(&signals, synchronous);
     ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     std::vector<std::int16_t> block(kBlockFrames);
@@ -186,7 +189,8 @@ class AlsaSpeaker final : public Speaker {
       const auto frames = static_cast<std::size_t>(
           std::min<std::int64_t>(count - first, static_cast<std::int64_t>(block.size())));
       squareWaveSamples(wave, first, std::span(block.data(), frames));
-      if (const Outcome outcome = write(block.data(), frames, seenCuts); outcome != Outcome::Whole) {
+      if (const Outcome outcome = write(block.data(), frames, seenCuts);
+          outcome != Outcome::Whole) {
         return outcome;
       }
     }
@@ -232,8 +236,8 @@ class AlsaSpeaker final : public Speaker {
     while (waited < kLongestTail) {
       SignedFrames left = 0;
       if (alsa_.delay(pcm_, &left) < 0 || left <= 0) return;
-      const Nanoseconds step = std::min(Nanoseconds{left * 1'000'000'000LL / kRate},
-                                        Nanoseconds{5'000'000});
+      const Nanoseconds step =
+          std::min(Nanoseconds{left * 1'000'000'000LL / kRate}, Nanoseconds{5'000'000});
       std::this_thread::sleep_for(step);
       waited += step;
     }

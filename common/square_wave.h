@@ -11,10 +11,10 @@
 namespace common {
 
 struct SquareWave {
-  int hz = 0;                 // 0 or less: silence for the duration
+  int hz = 0;  // 0 or less: silence for the duration
   Nanoseconds duration{0};
-  int rate = 48'000;          // samples per second
-  std::int16_t level = 8192;  // the peak, a quarter of the full scale
+  int rate = 48'000;            // samples per second
+  std::int16_t level = 8192;    // the peak, a quarter of the full scale
   Nanoseconds ramp{5'000'000};  // each fade; shorter when the tone is too short for both
 };
 

@@ -27,7 +27,8 @@ class TerminalFrontEnd final : public ConsoleDevice, private ScreenListener {
   // and ring the bell when there is none or once it has failed; with ToneOutput::Off they
   // neither sound nor wait.
   TerminalFrontEnd(std::unique_ptr<TerminalPort> port, Clock& clock,
-                   ToneOutput output = ToneOutput::Bell, std::unique_ptr<Speaker> soundCard = nullptr);
+                   ToneOutput output = ToneOutput::Bell,
+                   std::unique_ptr<Speaker> soundCard = nullptr);
   ~TerminalFrontEnd() override;
 
   Screen& screen() override { return screen_; }

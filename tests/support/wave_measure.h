@@ -17,10 +17,12 @@ struct WaveMeasure {
   std::int64_t crossings = 0;       // sign changes, zeros skipped
   std::int64_t firstCrossing = -1;  // index of the sample behind the first sign change
   std::int64_t lastCrossing = -1;
-  int peak = 0;                     // the largest magnitude
+  int peak = 0;  // the largest magnitude
 
   // From the first sound to the last, in samples.
-  std::int64_t soundingLength() const { return firstSounding < 0 ? 0 : lastSounding - firstSounding + 1; }
+  std::int64_t soundingLength() const {
+    return firstSounding < 0 ? 0 : lastSounding - firstSounding + 1;
+  }
   // Half-periods between the first and the last crossing, over the time they span.
   double hz(int rate) const {
     if (crossings < 2) return 0;

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     }
   }
   const testsupport::WaveMeasure m = testsupport::measureWave(samples);
-  std::printf("seconds=%.4f hz=%.2f peak=%d\n",
-              static_cast<double>(m.soundingLength()) / rate, m.hz(rate), m.peak);
+  std::printf("seconds=%.4f hz=%.2f peak=%d\n", static_cast<double>(m.soundingLength()) / rate,
+              m.hz(rate), m.peak);
   return 0;
 }
