@@ -3,7 +3,8 @@
 # server: a HOME of our own whose .asoundrc makes ALSA's default device a file device over the
 # null device, censara asked a yes/no question and given an answer it does not know, and the
 # samples written checked for the tone of a refusal, 100 Hz for 10 ticks (0.549 s); then the
-# exit status and the terminal handed back. Over SSH the same refusal rings the bell.
+# exit status and the terminal handed back. Over SSH the same refusal rings the bell, and so
+# do the tones after the sound card has failed in the middle of the run.
 # Usage: sound_card.sh BUILD_FOLDER. Exits 77 (skipped) without tmux or libasound.so.2.
 set -u
 BUILD=$(cd "${1:?usage: sound_card.sh BUILD_FOLDER}" && pwd) || exit 1
@@ -65,6 +66,26 @@ for i in $(seq 100); do [ "$($T display -p -t R '#{window_bell_flag}')" = 1 ] &&
 answer QUIT
 finished 0
 [ ! -e "$RAW" ] && ok || bad "R: the sound card was opened over SSH"
+
+# A sound card that fails in the middle of the run: the file device writes into /dev/full.
+# The first refusal's tone meets the failure; from then on the tones ring the bell, and
+# nothing is said about it.
+mkdir "$WORK/full"
+sed 's|file ".*"|file "/dev/full"|' "$WORK/home/.asoundrc" > "$WORK/full/.asoundrc"
+start_session F 80 25 "$PROG" "export HOME=$WORK/full; unset SSH_CONNECTION CENSUS_SOUND" "$WORK/run"
+wait_for 'FILE NAME OF TEXT FILE TO BE GENERATED \(\.TXT\): \? *$' 15000 || bad "F: no report prompt"
+answer REPORT.TXT
+check mode 'DO YOU WISH TO USE A DIRECTORY FILE \(Y/N\)\? *$'
+answer maybe
+row_is mode-again 9 'DO YOU WISH TO USE A DIRECTORY FILE (Y/N)?'
+[ "$($T display -p -t F '#{window_bell_flag}')" = 0 ] && ok || bad "F: the bell rang while the sound card worked"
+answer maybe
+row_is mode-third 10 'DO YOU WISH TO USE A DIRECTORY FILE (Y/N)?'
+for i in $(seq 100); do [ "$($T display -p -t F '#{window_bell_flag}')" = 1 ] && break; sleep 0.02; done
+[ "$($T display -p -t F '#{window_bell_flag}')" = 1 ] && ok || bad "F: no bell after the sound card failed"
+row_is nothing-said 11 ''
+answer QUIT
+finished 0
 
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]
