@@ -17,9 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/alsa_speaker.h"
 #include "common/sound_setting.h"
 #include "common/terminal_front_end.h"
+#include "platform/posix/alsa_speaker.h"
 
 namespace common {
 namespace {

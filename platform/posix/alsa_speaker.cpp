@@ -8,7 +8,7 @@
 // what is buffered; at the end, a tone written whole is let play out its last milliseconds
 // and one still being written is dropped, so nothing sounds after the program has gone.
 
-#include "common/alsa_speaker.h"
+#include "platform/posix/alsa_speaker.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
