@@ -14,7 +14,7 @@ struct SquareWave {
   int hz = 0;  // 0 or less: silence for the duration
   Nanoseconds duration{0};
   int rate = 48'000;            // samples per second
-  std::int16_t level = 8192;    // the peak, a quarter of the full scale
+  std::int16_t level = 4096;    // the peak, an eighth of full scale, where a square wave stays
   Nanoseconds ramp{5'000'000};  // each fade; shorter when the tone is too short for both
 };
 

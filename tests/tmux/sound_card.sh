@@ -50,7 +50,7 @@ echo "written: $measured"
 read -r seconds hz peak < <(echo "$measured" | sed 's/[a-z]*=//g')
 awk -v s="$seconds" 'BEGIN { exit !(s > 0.54 && s < 0.56) }' && ok || bad "the tone lasts $seconds s, want 0.549"
 awk -v h="$hz" 'BEGIN { exit !(h > 99 && h < 101) }' && ok || bad "the tone is $hz Hz, want 100"
-[ "$peak" = 8192 ] && ok || bad "the tone peaks at $peak, want 8192"
+[ "$peak" = 4096 ] && ok || bad "the tone peaks at $peak, want 4096"
 
 # Over SSH the sound card would be another person's: the same refusal rings the bell.
 rm -f "$RAW"
