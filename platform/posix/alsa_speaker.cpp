@@ -62,28 +62,24 @@ bool lookUp(void* library, const char* name, Function& function) {
   return function != nullptr;
 }
 
-const Alsa* loadAlsa() {
-  static const std::optional<Alsa> alsa = []() -> std::optional<Alsa> {
-    void* library = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return std::nullopt;
-    Alsa a{};
-    const bool complete =
-        lookUp(library, "snd_pcm_open", a.open) &&
-        lookUp(library, "snd_pcm_set_params", a.setParams) &&
-        lookUp(library, "snd_pcm_writei", a.writei) && lookUp(library, "snd_pcm_wait", a.wait) &&
-        lookUp(library, "snd_pcm_recover", a.recover) &&
-        lookUp(library, "snd_pcm_start", a.start) && lookUp(library, "snd_pcm_drop", a.drop) &&
-        lookUp(library, "snd_pcm_prepare", a.prepare) &&
-        lookUp(library, "snd_pcm_delay", a.delay) && lookUp(library, "snd_pcm_close", a.close) &&
-        lookUp(library, "snd_lib_error_set_handler", a.setErrorHandler);
-    if (!complete) {
-      ::dlclose(library);
-      return std::nullopt;
-    }
-    // Loaded for the rest of the run: its plugins are not made to be unloaded.
-    return a;
-  }();
-  return alsa ? &*alsa : nullptr;
+std::optional<Alsa> loadAlsa(const char* libraryName) {
+  void* library = ::dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return std::nullopt;
+  Alsa a{};
+  const bool complete =
+      lookUp(library, "snd_pcm_open", a.open) &&
+      lookUp(library, "snd_pcm_set_params", a.setParams) &&
+      lookUp(library, "snd_pcm_writei", a.writei) && lookUp(library, "snd_pcm_wait", a.wait) &&
+      lookUp(library, "snd_pcm_recover", a.recover) && lookUp(library, "snd_pcm_start", a.start) &&
+      lookUp(library, "snd_pcm_drop", a.drop) && lookUp(library, "snd_pcm_prepare", a.prepare) &&
+      lookUp(library, "snd_pcm_delay", a.delay) && lookUp(library, "snd_pcm_close", a.close) &&
+      lookUp(library, "snd_lib_error_set_handler", a.setErrorHandler);
+  if (!complete) {
+    ::dlclose(library);
+    return std::nullopt;
+  }
+  // Loaded for the rest of the run: its plugins are not made to be unloaded.
+  return a;
 }
 
 // libasound reports its troubles on standard error, which is the user's screen here; a sound
@@ -102,6 +98,8 @@ constexpr Nanoseconds kLongestTail{100'000'000};
 class AlsaSpeaker final : public Speaker {
  public:
   AlsaSpeaker(const Alsa& alsa, Pcm* pcm) : alsa_(alsa), pcm_(pcm), worker_([this] { run(); }) {}
+  AlsaSpeaker(const AlsaSpeaker&) = delete;
+  AlsaSpeaker& operator=(const AlsaSpeaker&) = delete;
 
   ~AlsaSpeaker() override {
     {
@@ -243,7 +241,7 @@ class AlsaSpeaker final : public Speaker {
     }
   }
 
-  const Alsa& alsa_;
+  const Alsa alsa_;
   Pcm* pcm_;
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -256,9 +254,9 @@ class AlsaSpeaker final : public Speaker {
 
 }  // namespace
 
-std::unique_ptr<Speaker> openAlsaSpeaker() {
-  const Alsa* alsa = loadAlsa();
-  if (alsa == nullptr) return nullptr;
+std::unique_ptr<Speaker> openAlsaSpeaker(const char* library) {
+  const std::optional<Alsa> alsa = loadAlsa(library);
+  if (!alsa) return nullptr;
   alsa->setErrorHandler(quiet);
   Pcm* pcm = nullptr;
   if (alsa->open(&pcm, "default", kStreamPlayback, kOpenNonBlocking) < 0) return nullptr;
