@@ -27,16 +27,25 @@ pcm.!default {
 }
 ASOUNDRC
 
+# refuse_once SESSION HOME SETUP: censara in a session of its own with that HOME (after the
+# shell command SETUP), the report name given, and "maybe" answered to the yes/no question,
+# which refuses it with a tone alone and asks again.
+refuse_once() {
+  start_session "$1" 80 25 "$PROG" "export HOME=$2; $3" "$WORK/run"
+  wait_for 'FILE NAME OF TEXT FILE TO BE GENERATED \(\.TXT\): \? *$' 15000 ||
+    { bad "$1: the report prompt never came"; show; return; }
+  answer REPORT.TXT
+  check mode 'DO YOU WISH TO USE A DIRECTORY FILE \(Y/N\)\? *$'
+  answer maybe
+  row_is mode-again 9 'DO YOU WISH TO USE A DIRECTORY FILE (Y/N)?'
+}
+# The bell flag of the session's window: 1 once the bell has rung. A bell comes in the frame
+# before the question is asked again, so once the question shows, the flag is settled.
+bell_flag() { $T display -p -t "$S" '#{window_bell_flag}'; }
+
 # The default setting at the machine itself: the sound card.
-start_session S 80 25 "$PROG" \
-  "export HOME=$WORK/home; unset SSH_CONNECTION CENSUS_SOUND" "$WORK/run"
-wait_for 'FILE NAME OF TEXT FILE TO BE GENERATED \(\.TXT\): \? *$' 15000 ||
-  { bad "the report prompt never came"; show; exit 1; }
-answer REPORT.TXT
-check mode 'DO YOU WISH TO USE A DIRECTORY FILE \(Y/N\)\? *$'
-answer maybe
-row_is mode-again 9 'DO YOU WISH TO USE A DIRECTORY FILE (Y/N)?'
-[ "$($T display -p -t S '#{window_bell_flag}')" = 0 ] && ok || bad "the bell rang beside the sound card"
+refuse_once S "$WORK/home" "unset SSH_CONNECTION CENSUS_SOUND"
+[ "$(bell_flag)" = 0 ] && ok || bad "S: the bell rang beside the sound card"
 
 # The tone plays on while the question waits. A QUIT within its 0.549 s would cut it off,
 # so it is given its time (the file device keeps the samples until it is closed, so there
@@ -54,15 +63,8 @@ awk -v h="$hz" 'BEGIN { exit !(h > 99 && h < 101) }' && ok || bad "the tone is $
 
 # Over SSH the sound card would be another person's: the same refusal rings the bell.
 rm -f "$RAW"
-start_session R 80 25 "$PROG" \
-  "export HOME=$WORK/home SSH_CONNECTION='192.0.2.1 50000 192.0.2.2 22'; unset CENSUS_SOUND" "$WORK/run"
-wait_for 'FILE NAME OF TEXT FILE TO BE GENERATED \(\.TXT\): \? *$' 15000 || bad "R: no report prompt"
-answer REPORT.TXT
-check mode 'DO YOU WISH TO USE A DIRECTORY FILE \(Y/N\)\? *$'
-answer maybe
-row_is mode-again 9 'DO YOU WISH TO USE A DIRECTORY FILE (Y/N)?'
-for i in $(seq 100); do [ "$($T display -p -t R '#{window_bell_flag}')" = 1 ] && break; sleep 0.02; done
-[ "$($T display -p -t R '#{window_bell_flag}')" = 1 ] && ok || bad "R: no bell over SSH"
+refuse_once R "$WORK/home" "export SSH_CONNECTION='192.0.2.1 50000 192.0.2.2 22'; unset CENSUS_SOUND"
+[ "$(bell_flag)" = 1 ] && ok || bad "R: no bell over SSH"
 answer QUIT
 finished 0
 [ ! -e "$RAW" ] && ok || bad "R: the sound card was opened over SSH"
@@ -72,17 +74,11 @@ finished 0
 # nothing is said about it.
 mkdir "$WORK/full"
 sed 's|file ".*"|file "/dev/full"|' "$WORK/home/.asoundrc" > "$WORK/full/.asoundrc"
-start_session F 80 25 "$PROG" "export HOME=$WORK/full; unset SSH_CONNECTION CENSUS_SOUND" "$WORK/run"
-wait_for 'FILE NAME OF TEXT FILE TO BE GENERATED \(\.TXT\): \? *$' 15000 || bad "F: no report prompt"
-answer REPORT.TXT
-check mode 'DO YOU WISH TO USE A DIRECTORY FILE \(Y/N\)\? *$'
-answer maybe
-row_is mode-again 9 'DO YOU WISH TO USE A DIRECTORY FILE (Y/N)?'
-[ "$($T display -p -t F '#{window_bell_flag}')" = 0 ] && ok || bad "F: the bell rang while the sound card worked"
+refuse_once F "$WORK/full" "unset SSH_CONNECTION CENSUS_SOUND"
+[ "$(bell_flag)" = 0 ] && ok || bad "F: the bell rang while the sound card worked"
 answer maybe
 row_is mode-third 10 'DO YOU WISH TO USE A DIRECTORY FILE (Y/N)?'
-for i in $(seq 100); do [ "$($T display -p -t F '#{window_bell_flag}')" = 1 ] && break; sleep 0.02; done
-[ "$($T display -p -t F '#{window_bell_flag}')" = 1 ] && ok || bad "F: no bell after the sound card failed"
+[ "$(bell_flag)" = 1 ] && ok || bad "F: no bell after the sound card failed"
 row_is nothing-said 11 ''
 answer QUIT
 finished 0
