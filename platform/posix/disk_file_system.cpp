@@ -1,7 +1,8 @@
 // The machine's own file system behind DOS-like names. A name is walked one component at
 // a time from the root or the current directory (or a mapped drive's folder), each
 // component matched by dos_names, so "C:\WADS\e1m1.wad" and "c:/wads/E1M1.WAD" reach the
-// same file.
+// same file. Plain files named by paths (the census) are the same open files without the
+// name rules.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <system_error>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,6 +22,7 @@
 
 #include "common/dos_names.h"
 #include "common/file_system.h"
+#include "common/plain_files.h"
 
 namespace common {
 
@@ -374,6 +378,43 @@ class DiskFileSystem final : public FileSystem {
 
 std::unique_ptr<FileSystem> makeDiskFileSystem(DriveMap drives) {
   return std::make_unique<DiskFileSystem>(std::move(drives));
+}
+
+
+// Plain files named by the machine's own paths: the same open files as behind DOS-like names,
+// without the name rules, the creation of missing files and the lock tests.
+std::unique_ptr<OpenFile> openPlainFile(const std::string& path, std::string& reason) {
+  const auto refuse = [&](std::string why) {
+    reason = std::move(why);
+    return nullptr;
+  };
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return refuse(std::generic_category().message(errno));
+  if (S_ISDIR(status.st_mode)) return refuse("is a folder");
+  if (!S_ISREG(status.st_mode)) return refuse("not a plain file");
+  // O_NONBLOCK: should the name be swapped for a FIFO meanwhile, the open does not wait.
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) return refuse(std::generic_category().message(errno));
+  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return refuse("not a plain file");
+  return std::make_unique<DiskOpenFile>(std::move(fd), status);
+}
+
+std::unique_ptr<OpenFile> makeScratchFile(std::string& reason) {
+  const char* folder = std::getenv("TMPDIR");
+  const std::string base = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+  Descriptor fd(::open(base.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (!fd.valid()) {
+    // No unnamed files on this file system: a unique name, unlinked at once.
+    std::string name = base + "/censara-XXXXXX";
+    fd = Descriptor(::mkostemp(name.data(), O_CLOEXEC));
+    if (fd.valid()) ::unlink(name.c_str());
+  }
+  struct stat status {};
+  if (!fd.valid() || ::fstat(fd.get(), &status) != 0) {
+    reason = "no temporary file in " + base + ": " + std::generic_category().message(errno);
+    return nullptr;
+  }
+  return std::make_unique<DiskOpenFile>(std::move(fd), status);
 }
 
 }  // namespace common

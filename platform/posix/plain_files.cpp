@@ -1,116 +1,14 @@
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <locale.h>
-#include <sys/stat.h>
-#include <unistd.h>
+// The census's side of the machine besides its files (disk_file_system.cpp opens those):
+// libraries loaded when first needed, UTF-8 text for one thread, and whether the standard
+// streams are terminals.
 
-#include <cerrno>
-#include <cstdlib>
-#include <system_error>
+#include <dlfcn.h>
+#include <locale.h>
+#include <unistd.h>
 
 #include "common/plain_files.h"
 
 namespace common {
-
-namespace {
-
-std::string errnoText(int error) { return std::generic_category().message(error); }
-
-class PlainFile final : public OpenFile {
- public:
-  PlainFile(int fd, const struct stat& status) : fd_(fd), status_(status) {}
-  ~PlainFile() override { ::close(fd_); }
-  PlainFile(const PlainFile&) = delete;
-  PlainFile& operator=(const PlainFile&) = delete;
-
-  std::optional<Fault> length(std::uint64_t& bytes) override {
-    struct stat now {};
-    if (::fstat(fd_, &now) != 0) return Fault::PathFileAccess;
-    bytes = static_cast<std::uint64_t>(now.st_size);
-    return std::nullopt;
-  }
-
-  std::optional<Fault> readAt(std::uint64_t offset, std::span<std::uint8_t> out,
-                              std::size_t& got) override {
-    got = 0;
-    while (got < out.size()) {
-      const ssize_t n = ::pread(fd_, out.data() + got, out.size() - got,
-                                static_cast<off_t>(offset + got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return Fault::PathFileAccess;
-      if (n == 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    return std::nullopt;
-  }
-
-  std::optional<Fault> writeAt(std::uint64_t offset,
-                               std::span<const std::uint8_t> bytes) override {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                                 static_cast<off_t>(offset + done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno != ENOSPC && errno != EDQUOT) return Fault::PathFileAccess;
-      if (n <= 0) return Fault::DiskFull;
-      done += static_cast<std::size_t>(n);
-    }
-    return std::nullopt;
-  }
-
-  FileIdentity identity() const override {
-    return {static_cast<std::uint64_t>(status_.st_dev), static_cast<std::uint64_t>(status_.st_ino)};
-  }
-
- private:
-  int fd_;
-  struct stat status_;
-};
-
-}  // namespace
-
-std::unique_ptr<OpenFile> openPlainFile(const std::string& path, std::string& reason) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) {
-    reason = errnoText(errno);
-    return nullptr;
-  }
-  if (!S_ISREG(status.st_mode)) {
-    reason = S_ISDIR(status.st_mode) ? "is a folder" : "not a plain file";
-    return nullptr;
-  }
-  // O_NONBLOCK: should the name be swapped for a FIFO meanwhile, the open does not wait.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    reason = errnoText(errno);
-    return nullptr;
-  }
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    reason = "not a plain file";
-    return nullptr;
-  }
-  return std::make_unique<PlainFile>(fd, status);
-}
-
-std::unique_ptr<OpenFile> makeScratchFile(std::string& reason) {
-  const char* folder = std::getenv("TMPDIR");
-  std::string base = folder != nullptr && *folder != '\0' ? folder : "/tmp";
-  int fd = ::open(base.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    // No unnamed files on this file system: a unique name, unlinked at once.
-    std::string name = base + "/censara-XXXXXX";
-    fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0) ::unlink(name.c_str());
-  }
-  if (fd < 0) {
-    reason = "no temporary file in " + base + ": " + errnoText(errno);
-    return nullptr;
-  }
-  struct stat status {};
-  ::fstat(fd, &status);
-  return std::make_unique<PlainFile>(fd, status);
-}
 
 namespace {
 
