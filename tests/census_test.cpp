@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,6 +20,7 @@
 #include "report/census.h"
 #include "report/census_archive.h"
 #include "tests/support/census_files.h"
+#include "tests/support/golden.h"
 #include "tests/support/wad_builder.h"
 
 namespace {
@@ -584,6 +587,34 @@ TEST(Census, HelpShowsTheWholeUsageAndChoicesAreRead) {
   EXPECT_FALSE(report::isCensusCommandLine(2, lone));
   EXPECT_FALSE(report::isCensusCommandLine(2, version));
   EXPECT_TRUE(report::isCensusCommandLine(3, plain));
+}
+
+// The program itself: a census command line runs the census, a lone --help shows its usage,
+// a lone --version the version.
+TEST(Census, TheProgramRunsTheCensusForACensusCommandLine) {
+  ScratchFolder folder;
+  const std::string wad = folder.write("E1.WAD", WadBuilder().marker("E1M1").lump("THINGS", {}).bytes());
+  const auto run = [&](const std::string& arguments) {
+    const std::string command = "'" + std::string(CENSUS_BINARY_DIR) + "/censara' " + arguments +
+                                " >'" + folder.at("out") + "' 2>'" + folder.at("err") + "'";
+    const int status = std::system(command.c_str());
+    return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                   testsupport::readFile(folder.at("out")), testsupport::readFile(folder.at("err"))};
+  };
+  const Outcome csv = run("--csv --skill 1 '" + wad + "'");
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out, kHeader + "\n" + csvRow(wad, false, {"E1M1", "1-2", {}}));
+  const Outcome help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, std::string(report::kCensusUsage));
+  EXPECT_EQ(run("--version").out, "censara " CENSUS_VERSION "\n");
+  const Outcome bad = run("--csv --skill 9 '" + wad + "'");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_NE(bad.err.find("usage: censara --csv"), std::string::npos) << bad.err;
+  const Outcome missing = run("--json '" + folder.at("none.wad") + "'");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
 }
 
 }  // namespace
