@@ -45,6 +45,11 @@ class Utf8ThreadText {
   void* previous_ = nullptr;
 };
 
+// From now on an interrupt (Ctrl+C) or a request to end first erases the line the cursor
+// stands on in the terminal of standard error, then ends the program as it would have ended;
+// a signal that is ignored stays ignored.
+void eraseErrorLineWhenInterrupted();
+
 // Whether standard output or standard error is a terminal.
 bool standardOutputIsTerminal();
 bool standardErrorIsTerminal();

@@ -442,6 +442,7 @@ int censusMain(int argc, const char* const* argv) {
   static std::array<char, 64 * 1024> outputBuffer;
   std::setvbuf(stdout, outputBuffer.data(), _IOFBF, outputBuffer.size());
   StandardStreams streams;
+  if (streams.errorIsTerminal()) common::eraseErrorLineWhenInterrupted();
   int status = runCensus(*arguments.options, streams);
   if (std::fflush(stdout) != 0 || streams.outputFailed()) {
     std::fputs("censara: standard output: write error\n", stderr);

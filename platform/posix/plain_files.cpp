@@ -1,8 +1,9 @@
 // The census's side of the machine besides its files (disk_file_system.cpp opens those):
-// libraries loaded when first needed, UTF-8 text for one thread, and whether the standard
-// streams are terminals.
+// libraries loaded when first needed, UTF-8 text for one thread, whether the standard
+// streams are terminals, and the progress line erased at an interrupt.
 
 #include <dlfcn.h>
+#include <signal.h>
 #include <locale.h>
 #include <unistd.h>
 
@@ -24,7 +25,26 @@ class LoadedLibrary final : public SharedLibrary {
   void* handle_;
 };
 
+void eraseLineAndEnd(int signal) {
+  static constexpr char kErase[] = "\r\x1b[K";
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kErase, sizeof kErase - 1);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
 }  // namespace
+
+void eraseErrorLineWhenInterrupted() {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction before {};
+    ::sigaction(signal, nullptr, &before);
+    if (before.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = eraseLineAndEnd;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
+}
 
 std::unique_ptr<SharedLibrary> loadSharedLibrary(const std::string& name, std::string& reason) {
   void* handle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -176,6 +176,9 @@ std::unique_ptr<SharedLibrary> loadSharedLibrary(const std::string& name, std::s
 Utf8ThreadText::Utf8ThreadText() = default;
 Utf8ThreadText::~Utf8ThreadText() = default;
 
+// On Windows an interrupt ends the program as it stands; the progress line is not erased.
+void eraseErrorLineWhenInterrupted() {}
+
 bool standardOutputIsTerminal() { return ::_isatty(::_fileno(stdout)) != 0; }
 bool standardErrorIsTerminal() { return ::_isatty(::_fileno(stderr)) != 0; }
 
