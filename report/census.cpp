@@ -41,6 +41,18 @@ constexpr std::size_t kMemberShareHigh = 4 * 1024 * 1024;
 constexpr auto kProgressStep = std::chrono::milliseconds(100);
 constexpr std::size_t kProgressNameBytes = 56;
 
+// A path as UTF-8 bytes: on POSIX its bytes as they are, on Windows its wide text converted
+// (which never fails, as the narrow form may).
+std::string pathText(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return {reinterpret_cast<const char*>(text.data()), text.size()};
+}
+
+// The path of UTF-8 text, the other way round.
+fs::path pathOf(const std::string& text) {
+  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+}
+
 std::string joinShown(const std::string& folder, const std::string& name) {
   if (!folder.empty() && folder.back() == '/') return folder + name;
   return folder + '/' + name;
@@ -58,7 +70,7 @@ CensusItem problemItem(const std::string& shown, std::string reason) {
 // could not be read; links to folders are not followed. Depth-first with a stack of its own,
 // so a deep tree needs no deep recursion.
 void findInFolder(const std::string& root, std::vector<CensusItem>& found) {
-  std::vector<std::pair<fs::path, std::string>> pending{{fs::path(root), root}};
+  std::vector<std::pair<fs::path, std::string>> pending{{pathOf(root), root}};
   while (!pending.empty()) {
     const auto [folder, shown] = std::move(pending.back());
     pending.pop_back();
@@ -70,7 +82,7 @@ void findInFolder(const std::string& root, std::vector<CensusItem>& found) {
     }
     for (; it != fs::directory_iterator(); it.increment(error)) {
       if (error) break;
-      const std::string name = it->path().filename().string();
+      const std::string name = pathText(it->path().filename());
       const std::string childShown = joinShown(shown, name);
       std::error_code statusError;
       const fs::file_type type = it->symlink_status(statusError).type();
@@ -82,7 +94,7 @@ void findInFolder(const std::string& root, std::vector<CensusItem>& found) {
       if (type == fs::file_type::symlink &&
           fs::status(it->path(), statusError).type() == fs::file_type::directory)
         continue;
-      found.push_back({kindOfName(name), it->path().string(), childShown, {}});
+      found.push_back({kindOfName(name), pathText(it->path()), childShown, {}});
     }
     if (error) found.push_back(problemItem(shown, "cannot read the folder: " + error.message()));
   }
@@ -383,7 +395,7 @@ std::vector<CensusItem> findCensusItems(const std::vector<std::string>& paths) {
   std::vector<CensusItem> items;
   for (const std::string& path : paths) {
     std::error_code error;
-    const fs::file_status status = fs::status(fs::path(path), error);
+    const fs::file_status status = fs::status(pathOf(path), error);
     if (status.type() == fs::file_type::not_found || (error && !fs::exists(status))) {
       items.push_back(problemItem(path, "cannot open: " + (error ? error.message()
                                                                  : std::string("not found"))));
