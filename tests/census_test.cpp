@@ -357,6 +357,7 @@ TEST(Census, AFolderGivesItsWadsAndZipsBelowInByteOrderWithoutFollowingFolderLin
   folder.write("maps/sub.wad", wad);
   folder.write("maps/sub/c.Wad", wad);
   folder.write("maps/sub/d.ZIP", testsupport::zipArchive({{"IN.WAD", wad}}));
+  folder.write("maps/d\x82r/caf\x82.wad", wad);  // no UTF-8: code page 437 in the output
   folder.write("maps/notes.txt", wad);
   folder.write("maps/wad", wad);
   folder.write("elsewhere/e.wad", wad);
@@ -365,7 +366,8 @@ TEST(Census, AFolderGivesItsWadsAndZipsBelowInByteOrderWithoutFollowingFolderLin
   std::filesystem::create_symlink(folder.path() / "elsewhere/e.wad", folder.path() / "maps/f.wad");
 
   const std::string maps = folder.at("maps");
-  const std::string expected = maps + "/B.WAD\n" + maps + "/a.wad\n" + maps + "/f.wad\n" + maps +
+  const std::string expected = maps + "/B.WAD\n" + maps + "/a.wad\n" + maps +
+                               "/d\xC3\xA9r/caf\xC3\xA9.wad\n" + maps + "/f.wad\n" + maps +
                                "/sub.wad\n" + maps + "/sub/c.Wad\n" + maps +
                                "/sub/d.ZIP::IN.WAD\n";
   const Outcome run = census({"--csv", "--skill", "1", maps});
