@@ -106,7 +106,8 @@ void findInFolder(const std::string& root, std::vector<CensusItem>& found) {
 class OrderedOutput {
  public:
   OrderedOutput(CensusStreams& streams, std::size_t total)
-      : streams_(streams), total_(total),
+      : streams_(streams),
+        total_(total),
         progress_(total > 1 && streams.errorIsTerminal()),
         outputOnTerminal_(streams.outputIsTerminal()) {}
 
@@ -118,11 +119,11 @@ class OrderedOutput {
     }
   }
 
-  void write(std::size_t index, std::string_view text) { put(index, false, text); }
+  void write(std::size_t index, std::string_view text) { put(index, Stream::Output, text); }
 
   void problem(std::size_t index, const std::string& shown, std::string_view reason) {
     failed_ = true;
-    put(index, true, "censara: " + shown + ": " + std::string(reason) + "\n");
+    put(index, Stream::Error, "censara: " + shown + ": " + std::string(reason) + "\n");
   }
 
   void finish(std::size_t index) {
@@ -147,8 +148,9 @@ class OrderedOutput {
   bool failed() const { return failed_; }
 
  private:
+  enum class Stream { Output, Error };
   struct Piece {
-    bool error = false;
+    Stream stream = Stream::Output;
     std::string text;
   };
   struct Slot {
@@ -162,40 +164,42 @@ class OrderedOutput {
     return window_[index - head_];
   }
 
-  void put(std::size_t index, bool error, std::string_view text) {
+  void put(std::size_t index, Stream stream, std::string_view text) {
     if (text.empty()) return;
     std::unique_lock lock(mutex_);
     if (index == head_) {
-      emit(error, text);
+      emit(stream, text);
       return;
     }
     Slot& own = slot(index);
-    if (!own.held.empty() && own.held.back().error == error) {
+    if (!own.held.empty() && own.held.back().stream == stream) {
       own.held.back().text += text;
     } else {
-      own.held.push_back({error, std::string(text)});
+      own.held.push_back({stream, std::string(text)});
     }
     own.heldBytes += text.size();
     if (own.heldBytes >= kHeldBytes) moved_.wait(lock, [&] { return head_ == index; });
   }
 
   void flush(Slot& next) {
-    for (const Piece& piece : next.held) emit(piece.error, piece.text);
+    for (const Piece& piece : next.held) emit(piece.stream, piece.text);
     next.held.clear();
     next.heldBytes = 0;
   }
 
-  void emit(bool error, std::string_view text) {
-    if (shown_ && (error || outputOnTerminal_)) {
+  // The progress line is taken away for what goes to its terminal and drawn again after it.
+  void emit(Stream stream, std::string_view text) {
+    const bool onProgressTerminal = stream == Stream::Error || outputOnTerminal_;
+    if (shown_ && onProgressTerminal) {
       streams_.error("\r\x1b[K");
       shown_ = false;
     }
-    if (error) {
+    if (stream == Stream::Error) {
       streams_.error(text);
     } else {
       streams_.output(text);
     }
-    if (error || outputOnTerminal_) showProgress(true);
+    if (onProgressTerminal) showProgress(true);
   }
 
   // "censara: 12/2000 NAME" on standard error, at most ten times a second.
@@ -210,8 +214,8 @@ class OrderedOutput {
       while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) ++cut;
       name = "..." + name.substr(cut);
     }
-    streams_.error("\rcensara: " + std::to_string(finished_) + "/" + std::to_string(total_) +
-                   " " + name + "\x1b[K");
+    streams_.error("\rcensara: " + std::to_string(finished_) + "/" + std::to_string(total_) + " " +
+                   name + "\x1b[K");
     shown_ = true;
   }
 
@@ -248,7 +252,9 @@ class HeldFileSystem final : public common::FileSystem {
 class Worker final : public ArchiveVisitor {
  public:
   Worker(const CensusOptions& options, OrderedOutput& output, std::size_t memberMemory)
-      : options_(options), output_(output), writer_(options.form, options.choices),
+      : options_(options),
+        output_(output),
+        writer_(options.form, options.choices),
         store_(memberMemory) {}
 
   void examine(std::size_t index, const CensusItem& item) {
@@ -308,7 +314,8 @@ class Worker final : public ArchiveVisitor {
       output_.write(index_, rows);
     } catch (const common::Failure& failure) {
       output_.write(index_, rows);
-      output_.problem(index_, shown, "read error (" + std::string(common::faultMessage(failure.fault())) + ")");
+      output_.problem(index_, shown,
+                      "read error (" + std::string(common::faultMessage(failure.fault())) + ")");
     }
   }
 
@@ -397,8 +404,8 @@ std::vector<CensusItem> findCensusItems(const std::vector<std::string>& paths) {
     std::error_code error;
     const fs::file_status status = fs::status(pathOf(path), error);
     if (status.type() == fs::file_type::not_found || (error && !fs::exists(status))) {
-      items.push_back(problemItem(path, "cannot open: " + (error ? error.message()
-                                                                 : std::string("not found"))));
+      items.push_back(problemItem(
+          path, "cannot open: " + (error ? error.message() : std::string("not found"))));
     } else if (status.type() == fs::file_type::directory) {
       std::vector<CensusItem> found;
       findInFolder(path, found);
@@ -419,7 +426,8 @@ int runCensus(const CensusOptions& options, CensusStreams& streams) {
     streams.output(writer.header());
   }
   OrderedOutput output(streams, items.size());
-  const std::size_t jobs = std::clamp<std::size_t>(options.jobs, 1, std::max<std::size_t>(items.size(), 1));
+  const std::size_t jobs =
+      std::clamp<std::size_t>(options.jobs, 1, std::max<std::size_t>(items.size(), 1));
   const std::size_t memberShare =
       std::clamp(kMemberMemory / jobs, kMemberShareLow, kMemberShareHigh);
 

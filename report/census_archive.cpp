@@ -24,12 +24,14 @@ constexpr const char* kArchiveLibrary = "libarchive-13.dll";
 constexpr const char* kArchiveLibrary = "libarchive.so.13";
 #endif
 
-#define CENSUS_ZIP_FUNCTIONS(X)                                                             \
-  X(archive_read_new) X(archive_read_free) X(archive_read_support_format_zip_streamable)   \
-  X(archive_read_set_read_callback) X(archive_read_set_skip_callback)                      \
-  X(archive_read_set_callback_data) X(archive_read_open1) X(archive_read_next_header)      \
-  X(archive_read_data) X(archive_error_string) X(archive_set_error)                        \
+// clang-format off
+#define CENSUS_ZIP_FUNCTIONS(X)                                                           \
+  X(archive_read_new) X(archive_read_free) X(archive_read_support_format_zip_streamable) \
+  X(archive_read_set_read_callback) X(archive_read_set_skip_callback)                    \
+  X(archive_read_set_callback_data) X(archive_read_open1) X(archive_read_next_header)    \
+  X(archive_read_data) X(archive_error_string) X(archive_set_error)                      \
   X(archive_entry_pathname) X(archive_entry_filetype) X(archive_entry_is_encrypted)
+// clang-format on
 
 struct ZipLibrary {
 #define CENSUS_ZIP_MEMBER(name) decltype(&::name) name = nullptr;
@@ -43,11 +45,11 @@ ZipLibrary loadZipLibrary() {
   ZipLibrary zip;
   zip.library = common::loadSharedLibrary(kArchiveLibrary, zip.reason);
   if (!zip.library) return zip;
-#define CENSUS_ZIP_SYMBOL(name)                                                    \
-  if (void* address = zip.library->symbol(#name)) {                              \
-    std::memcpy(&zip.name, &address, sizeof address);                             \
-  } else {                                                                         \
-    zip.reason = std::string(kArchiveLibrary) + " lacks " #name;                  \
+#define CENSUS_ZIP_SYMBOL(name)                                  \
+  if (void* address = zip.library->symbol(#name)) {              \
+    std::memcpy(&zip.name, &address, sizeof address);            \
+  } else {                                                       \
+    zip.reason = std::string(kArchiveLibrary) + " lacks " #name; \
   }
   CENSUS_ZIP_FUNCTIONS(CENSUS_ZIP_SYMBOL)
 #undef CENSUS_ZIP_SYMBOL

@@ -106,9 +106,9 @@ class CensusHandlers final : public core::WalkHandlers {
 };
 
 constexpr std::array<std::string_view, 3> kSkillTexts{"1-2", "3", "4-5"};
-constexpr std::array<std::string_view, 8> kLineColumns{
-    "exits", "secret_exits", "crushers", "teleporters",
-    "movers", "secrets", "damage_areas", "reject_bytes"};
+constexpr std::array<std::string_view, 8> kLineColumns{"exits",        "secret_exits", "crushers",
+                                                       "teleporters",  "movers",       "secrets",
+                                                       "damage_areas", "reject_bytes"};
 
 std::vector<std::string_view> columnNames() {
   std::vector<std::string_view> names{"file", "map", "skill", "multiplayer"};

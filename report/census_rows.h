@@ -67,7 +67,7 @@ class CensusRowWriter {
   std::string rowEnd_;
   std::string null_;
   std::array<std::string, 3> skills_;
-  std::string file_;       // the last file given, and its value
+  std::string file_;  // the last file given, and its value
   std::string fileValue_;
 };
 

@@ -84,14 +84,17 @@ std::vector<std::string> reportRows(const std::string& report) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     if (line.rfind("SKILL:", 0) == 0) {
-      const int group = line.rfind("SKILL:  thou", 0) == 0 ? 1 : line.rfind("SKILL:  brin", 0) == 0 ? 2 : 3;
-      if (maps.empty() || maps.back().lineSeen || group <= maps.back().lastGroup) maps.emplace_back();
+      // Group 1's heading has two blanks behind the colon and "thou", group 2's two and
+      // "brin", group 3's one.
+      int group = 3;
+      if (line.rfind("SKILL:  ", 0) == 0) group = line.rfind("SKILL:  thou", 0) == 0 ? 1 : 2;
+      if (maps.empty() || maps.back().lineSeen || group <= maps.back().lastGroup)
+        maps.emplace_back();
       maps.back().lastGroup = group;
       std::string heading = lines[i - 1];
-      heading.erase(0, heading.find_first_not_of(' ') == std::string::npos
-                          ? heading.size()
-                          : heading.find_first_not_of(' '));
-      std::vector<std::string> fields{heading, group == 1 ? "1-2" : group == 2 ? "3" : "4-5",
+      heading.erase(0, std::min(heading.find_first_not_of(' '), heading.size()));
+      static constexpr const char* kSkills[] = {"1-2", "3", "4-5"};
+      std::vector<std::string> fields{heading, kSkills[group - 1],
                                       lines[i - 2].rfind("* ", 0) == 0 ? "true" : "false"};
       for (std::size_t at : {i + 2, i + 6, i + 10, i + 14, i + 16})
         for (const std::string& number : numbersOf(lines.at(at))) fields.push_back(number);

@@ -361,8 +361,9 @@ TEST(Census, AFolderGivesItsWadsAndZipsBelowInByteOrderWithoutFollowingFolderLin
   folder.write("maps/notes.txt", wad);
   folder.write("maps/wad", wad);
   folder.write("elsewhere/e.wad", wad);
-  std::filesystem::create_directory_symlink(folder.path() / "elsewhere", folder.path() / "maps/linked");
-  std::filesystem::create_directory_symlink(folder.path() / "elsewhere", folder.path() / "maps/x.wad");
+  const std::filesystem::path elsewhere = folder.path() / "elsewhere";
+  std::filesystem::create_directory_symlink(elsewhere, folder.path() / "maps/linked");
+  std::filesystem::create_directory_symlink(elsewhere, folder.path() / "maps/x.wad");
   std::filesystem::create_symlink(folder.path() / "elsewhere/e.wad", folder.path() / "maps/f.wad");
 
   const std::string maps = folder.at("maps");
@@ -380,7 +381,8 @@ TEST(Census, AFolderGivesItsWadsAndZipsBelowInByteOrderWithoutFollowingFolderLin
 TEST(Census, AZipGivesItsWadMembersInOrderAndNamesTheOnesThatAreNoWad) {
   ScratchFolder folder;
   const Bytes e1 = WadBuilder().marker("E1M1").lump("THINGS", thing(66, 7)).bytes();
-  const Bytes e2 = WadBuilder().identification("IWAD").marker("E1M2").lump("THINGS", thing(68, 7)).bytes();
+  const Bytes e2 =
+      WadBuilder().identification("IWAD").marker("E1M2").lump("THINGS", thing(68, 7)).bytes();
   const std::string zip = folder.write(
       "maps.zip", testsupport::zipArchive({{"E1.WAD", e1},
                                           {"docs/readme.txt", {'h', 'i'}},
@@ -389,7 +391,8 @@ TEST(Census, AZipGivesItsWadMembersInOrderAndNamesTheOnesThatAreNoWad) {
                                           {"maps/", {}}}));
   const Outcome run = census({"--csv", "--skill", "2", zip});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, kHeader + "\n" + csvRow(zip + "::E1.WAD", false, {"E1M1", "3", {{"GAR", "1"}}}) +
+  EXPECT_EQ(run.out, kHeader + "\n" +
+                         csvRow(zip + "::E1.WAD", false, {"E1M1", "3", {{"GAR", "1"}}}) +
                          csvRow(zip + "::maps/E2.wad", false, {"E1M2", "3", {{"GOL", "1"}}}));
   EXPECT_EQ(run.err, "censara: " + zip +
                          "::bad.wad: not a WAD file (it does not start with IWAD or PWAD)\n");
@@ -449,19 +452,18 @@ TEST(Census, EachPathThatCannotBeExaminedGetsOneLineAndTheOthersGoOn) {
   const std::string signature = "PK\x03\x04";
   const auto second = std::search(zip.begin() + 1, zip.end(), signature.begin(), signature.end());
   ASSERT_NE(second, zip.end());
-  const std::string cut =
-      folder.write("cut.zip", testsupport::cut(zip, static_cast<std::size_t>(second - zip.begin()) + 20));
-  ASSERT_EQ(::mkfifo(folder.at("pipes/p.wad").c_str(), 0600) == 0 ||
-                (std::filesystem::create_directories(folder.path() / "pipes") &&
-                 ::mkfifo(folder.at("pipes/p.wad").c_str(), 0600) == 0),
-            true);
+  const auto cutAt = static_cast<std::size_t>(second - zip.begin()) + 20;
+  const std::string cut = folder.write("cut.zip", testsupport::cut(zip, cutAt));
+  std::filesystem::create_directories(folder.path() / "pipes");
+  ASSERT_EQ(::mkfifo(folder.at("pipes/p.wad").c_str(), 0600), 0);
   const std::string missing = folder.at("missing.wad");
 
   const Outcome run = census({"--csv", "--skill", "2", missing, empty, good, text, lower, junk,
                           cut, folder.at("pipes"), good});
   EXPECT_EQ(run.status, 1);
   const std::string row = csvRow(good, false, {"E1M1", "3", {{"GAR", "1"}}});
-  EXPECT_EQ(run.out, kHeader + "\n" + row + csvRow(cut + "::A.WAD", false, {"E1M1", "3", {{"GAR", "1"}}}) + row);
+  EXPECT_EQ(run.out, kHeader + "\n" + row +
+                         csvRow(cut + "::A.WAD", false, {"E1M1", "3", {{"GAR", "1"}}}) + row);
   const std::string notWad = ": not a WAD file (it does not start with IWAD or PWAD)\n";
   const std::vector<std::string> errors = split(run.err, '\n');
   ASSERT_EQ(errors.size(), 8u) << run.err;
@@ -595,13 +597,15 @@ TEST(Census, HelpShowsTheWholeUsageAndChoicesAreRead) {
 // a lone --version the version.
 TEST(Census, TheProgramRunsTheCensusForACensusCommandLine) {
   ScratchFolder folder;
-  const std::string wad = folder.write("E1.WAD", WadBuilder().marker("E1M1").lump("THINGS", {}).bytes());
+  const std::string wad =
+      folder.write("E1.WAD", WadBuilder().marker("E1M1").lump("THINGS", {}).bytes());
   const auto run = [&](const std::string& arguments) {
     const std::string command = "'" + std::string(CENSUS_BINARY_DIR) + "/censara' " + arguments +
                                 " >'" + folder.at("out") + "' 2>'" + folder.at("err") + "'";
     const int status = std::system(command.c_str());
     return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-                   testsupport::readFile(folder.at("out")), testsupport::readFile(folder.at("err"))};
+                   testsupport::readFile(folder.at("out")),
+                   testsupport::readFile(folder.at("err"))};
   };
   const Outcome csv = run("--csv --skill 1 '" + wad + "'");
   EXPECT_EQ(csv.status, 0) << csv.err;

@@ -13,8 +13,8 @@ namespace {
 
 std::wstring wide(const std::string& text) {
   if (text.empty()) return {};
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0);
+  const int length =
+      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring result(static_cast<std::size_t>(length), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
                         length);
@@ -26,9 +26,11 @@ std::string errorText(DWORD error) {
   const DWORD length = ::FormatMessageA(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string result = length != 0 && text != nullptr ? std::string(text, length) : "error " + std::to_string(error);
+  std::string result =
+      length != 0 && text != nullptr ? std::string(text, length) : "error " + std::to_string(error);
   if (text != nullptr) ::LocalFree(text);
-  while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == '.'))
+  while (!result.empty() &&
+         (result.back() == '\n' || result.back() == '\r' || result.back() == '.'))
     result.pop_back();
   return result;
 }
@@ -71,8 +73,7 @@ class PlainFile final : public OpenFile {
     return std::nullopt;
   }
 
-  std::optional<Fault> writeAt(std::uint64_t offset,
-                               std::span<const std::uint8_t> bytes) override {
+  std::optional<Fault> writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
     std::size_t done = 0;
     while (done < bytes.size()) {
       OVERLAPPED overlapped = at(offset + done);
@@ -81,7 +82,7 @@ class PlainFile final : public OpenFile {
       if (!::WriteFile(handle_, bytes.data() + done, ask, &written, &overlapped)) {
         const DWORD error = ::GetLastError();
         return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? Fault::DiskFull
-                                                                            : Fault::PathFileAccess;
+                                                                           : Fault::PathFileAccess;
       }
       if (written == 0) return Fault::DiskFull;
       done += written;
@@ -92,8 +93,9 @@ class PlainFile final : public OpenFile {
   FileIdentity identity() const override {
     BY_HANDLE_FILE_INFORMATION information{};
     if (!::GetFileInformationByHandle(handle_, &information)) return {};
-    return {information.dwVolumeSerialNumber,
-            static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow};
+    return {
+        information.dwVolumeSerialNumber,
+        static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow};
   }
 
  private:
@@ -131,9 +133,9 @@ std::unique_ptr<OpenFile> openPlainFile(const std::string& path, std::string& re
     reason = "is a folder";
     return nullptr;
   }
-  const HANDLE handle =
-      ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     reason = errorText(::GetLastError());
     return nullptr;
@@ -149,12 +151,14 @@ std::unique_ptr<OpenFile> openPlainFile(const std::string& path, std::string& re
 std::unique_ptr<OpenFile> makeScratchFile(std::string& reason) {
   wchar_t folder[MAX_PATH + 1] = {};
   wchar_t name[MAX_PATH + 1] = {};
-  if (::GetTempPathW(MAX_PATH + 1, folder) == 0 || ::GetTempFileNameW(folder, L"cen", 0, name) == 0) {
+  if (::GetTempPathW(MAX_PATH + 1, folder) == 0 ||
+      ::GetTempFileNameW(folder, L"cen", 0, name) == 0) {
     reason = "no temporary file: " + errorText(::GetLastError());
     return nullptr;
   }
-  const HANDLE handle = ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  const HANDLE handle =
+      ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     reason = "no temporary file: " + errorText(::GetLastError());
     ::DeleteFileW(name);

@@ -21,14 +21,17 @@ ScratchFolder::~ScratchFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::string ScratchFolder::at(const std::string& relative) const { return (path_ / relative).string(); }
+std::string ScratchFolder::at(const std::string& relative) const {
+  return (path_ / relative).string();
+}
 
 std::string ScratchFolder::write(const std::string& relative,
                                  const std::vector<std::uint8_t>& bytes) const {
   const std::filesystem::path file = path_ / relative;
   std::filesystem::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + file.string());
   return file.string();
 }
@@ -38,8 +41,7 @@ std::string ScratchFolder::write(const std::string& relative, const std::string&
 }
 
 std::vector<std::uint8_t> zipArchive(const std::vector<ZipMember>& members, bool utf8Names) {
-  std::vector<std::uint8_t> zip(1024 * 1024 + 64 * 1024 *
-                                (members.size() + 1));
+  std::vector<std::uint8_t> zip(1024 * 1024 + 64 * 1024 * (members.size() + 1));
   for (const ZipMember& member : members) zip.resize(zip.size() + member.bytes.size() + 1024);
   struct archive* writer = archive_write_new();
   archive_write_set_format_zip(writer);

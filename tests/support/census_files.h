@@ -36,7 +36,6 @@ struct ZipMember {
 
 // A zip archive of the members in order, deflated. The names go in as their bytes; with
 // utf8Names the archive says of every name that it is UTF-8 (bit 11 of the flags).
-std::vector<std::uint8_t> zipArchive(const std::vector<ZipMember>& members,
-                                     bool utf8Names = false);
+std::vector<std::uint8_t> zipArchive(const std::vector<ZipMember>& members, bool utf8Names = false);
 
 }  // namespace testsupport
