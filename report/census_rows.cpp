@@ -62,12 +62,14 @@ class CensusHandlers final : public core::WalkHandlers {
   void things(const core::LumpEntry& lump) override {
     finish();
     current_.emplace();
-    current_->tallies = countOnce(things_, lump, [&] {
-      core::ThingTallies tallies{};
+    // The tallies go straight into the map's record: they are large enough that copies show.
+    if (const core::ThingTallies* kept = things_.find(lump)) {
+      current_->tallies = *kept;
+    } else {
       core::tallyThings(files_, channel_, lump, choices_.skill, choices_.multiplayer,
-                        core::CountAt::FlagsByte, tallies);
-      return tallies;
-    });
+                        core::CountAt::FlagsByte, current_->tallies);
+      things_.keep(lump, current_->tallies);
+    }
     const std::string heading = mapHeading(mapTexts(mapId_), mapId_.mapNumber);
     current_->map = heading.substr(std::min(heading.find_first_not_of(' '), heading.size()));
   }
