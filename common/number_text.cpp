@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
+
+#include <fast_float/fast_float.h>
 
 #include "common/number_scan.h"
 
@@ -19,15 +20,19 @@ struct ExactDecimal {
   int pointPower = 0;
 };
 
-std::string unsignedDigits(std::uint64_t n) {
+// The decimal digits of n, behind the sign character when there is one.
+std::string digitsAfter(char sign, std::uint64_t n) {
   char buffer[24];
   char* p = buffer + sizeof buffer;
   do {
     *--p = static_cast<char>('0' + n % 10);
     n /= 10;
   } while (n != 0);
+  if (sign != '\0') *--p = sign;
   return std::string(p, buffer + sizeof buffer);
 }
+
+std::string unsignedDigits(std::uint64_t n) { return digitsAfter('\0', n); }
 
 // A whole number in base 10^9 limbs, least significant first. A single needs at most
 // 24 bits times 5^149 (113 digits), so 16 limbs always suffice.
@@ -124,7 +129,9 @@ void roundTo(ExactDecimal& number, std::size_t keep) {
       std::size_t i = keep;
       while (i > 0 && number.digits[i - 1] == '9') number.digits[--i] = '0';
       if (i == 0) {
-        number.digits = "1";
+        // Every kept digit was a 9 and is now a 0: one more digit before the point, and the
+        // zeros behind the 1 go with the trailing zeros below.
+        number.digits[0] = '1';
         ++number.pointPower;
       } else {
         ++number.digits[i - 1];
@@ -134,32 +141,13 @@ void roundTo(ExactDecimal& number, std::size_t keep) {
   dropTrailingZeros(number.digits);
 }
 
-// A gathered decimal number ("-12.5e+3"), read the same whatever locale the process uses;
-// beyond the range of a double it is infinite, below it zero.
+// A gathered decimal number ("-12.5e+3"), correctly rounded and read the same whatever
+// locale the process uses and whichever standard library it was built with; beyond the
+// range of a double it is infinite, below it zero, keeping its sign.
 double decimalValue(const std::string& clean) {
   double value = 0;
-  const char* first = clean.data();
-  const char* last = first + clean.size();
-  const auto [ptr, error] = std::from_chars(first, last, value);
-  if (error != std::errc::result_out_of_range) return value;
-  // Where the first significant digit stands, plus the exponent, tells which way it went.
-  long magnitude = 0;
-  bool significant = false;
-  bool afterPoint = false;
-  std::size_t i = clean[0] == '-' ? 1 : 0;
-  for (; i < clean.size() && clean[i] != 'e'; ++i) {
-    if (clean[i] == '.') {
-      afterPoint = true;
-    } else if (clean[i] != '0' || significant) {
-      significant = true;
-      if (!afterPoint) ++magnitude;
-    } else if (afterPoint) {
-      --magnitude;
-    }
-  }
-  if (i < clean.size()) magnitude += std::strtol(clean.c_str() + i + 1, nullptr, 10);
-  const double sign = clean[0] == '-' ? -1.0 : 1.0;
-  return magnitude > 0 ? sign * HUGE_VAL : sign * 0.0;
+  fast_float::from_chars(clean.data(), clean.data() + clean.size(), value);
+  return value;
 }
 
 }  // namespace
@@ -213,22 +201,13 @@ std::string shortForm(float value) {
 std::string shortForm(std::int64_t value) {
   const std::uint64_t magnitude =
       value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  return (value < 0 ? "-" : " ") + unsignedDigits(magnitude);
+  return digitsAfter(value < 0 ? '-' : ' ', magnitude);
 }
 
 std::string countForm(std::uint64_t count) {
   // The old counters were singles: the exact count is shown as the nearest single. Below
   // 10^7 that single is the count itself, in seven digits or fewer, which need no rounding.
-  if (count < 10'000'000) {
-    char buffer[8];
-    char* p = buffer + sizeof buffer;
-    do {
-      *--p = static_cast<char>('0' + count % 10);
-      count /= 10;
-    } while (count != 0);
-    *--p = ' ';
-    return std::string(p, buffer + sizeof buffer);
-  }
+  if (count < 10'000'000) return digitsAfter(' ', count);
   return shortForm(static_cast<float>(count));
 }
 

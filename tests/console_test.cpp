@@ -188,9 +188,7 @@ TEST(ConsoleAnswers, TypedKeysAreEditedAndEchoedOnce) {
 }
 
 TEST(ConsoleAnswers, RefusedKeyBeeps) {
-  std::vector<Key> keys = typed("a");
-  keys.push_back(Key::of(Key::Kind::Control));
-  keys.push_back(Key::of(Key::Kind::Enter));
+  const std::vector<Key> keys{Key::character('a'), Key::of(Key::Kind::Control), Key::of(Key::Kind::Enter)};
   FakeDevice device = FakeDevice::withKeys(keys);
   Console console(device);
   EXPECT_EQ("a", console.askText("Q"));

@@ -52,8 +52,11 @@ void emptyLine(Console& console) { console.printText("", LineEnd::Yes); }
 
 // Only the last character of each number is shown: E1M10 shows as E1M1.
 std::string episodeLine(const core::MapId& mapId) {
-  return "E" + common::rightPart(common::shortForm(mapId.episode), 1) + "M" +
-         common::rightPart(common::shortForm(mapId.map), 1);
+  std::string line = "E";
+  line += common::rightPart(common::shortForm(mapId.episode), 1);
+  line += 'M';
+  line += common::rightPart(common::shortForm(mapId.map), 1);
+  return line;
 }
 
 // The last two characters, so MAP01 shows as "MAP 1".
