@@ -210,6 +210,8 @@ ReportProgram::WadOutcome ReportProgram::examineWad() {
   CensaraHandlers handlers(*this);
   core::walkDirectory(files_, kWadChannel, session_.mapId, handlers);
 
+  // The report is free between two WADs: another program may read or move it then.
+  session_.writer.closeReport(files_);
   files_.closeFile(kWadChannel);
   resetAfterWad();
   if (session_.choicesMade) {
@@ -257,7 +259,6 @@ void ReportProgram::reportThings(const core::LumpEntry& lump) {
     if (core::selects(session_.skillChoice, group))
       writeThingSection(out, heading, group, session_.tallies[group - 1]);
   session_.writer.write(files_, out);
-  session_.writer.closeReport(files_);
 
   for (int group = 1; group <= 3; ++group)
     if (core::selects(session_.skillChoice, group))
@@ -286,13 +287,11 @@ void ReportProgram::reportReject(const core::LumpEntry& lump) {
   appendLine(out);
 }
 
-// The exits, movers and reject lines: the report is opened for the line, which goes at its
-// end in one write, and closed again.
+// The exits, movers and reject lines: each goes at the end of the report in one write.
 void ReportProgram::appendLine(const ReportOutput& out) {
   session_.writer.openReport(files_, session_.reportName);
   session_.writer.seekReportEnd(files_);
   session_.writer.write(files_, out);
-  session_.writer.closeReport(files_);
 }
 
 void ReportProgram::showEntry(const core::LumpEntry& lump) {

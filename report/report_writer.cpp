@@ -39,6 +39,7 @@ void ReportOutput::putField(std::size_t width, std::string_view text) { place(wi
 void ReportOutput::advanceReport(std::uint64_t step) { position_ += step; }
 
 void ReportWriter::openReport(common::Files& files, std::string_view reportName) {
+  if (files.isOpen(kReportChannel)) return;
   files.openFile(reportName, kReportChannel, common::Access::ReadWrite);
   // Writing the report into the WAD that is being walked would change the very lumps
   // still to be read; such a report name is refused like a file that cannot be written.

@@ -42,16 +42,18 @@ class ReportOutput {
   std::uint64_t position_ = 0;
 };
 
-// The report file on its channel, opened for one output and closed after it.
+// The report file on its channel, opened at the first output of a WAD and kept open until
+// the WAD is done, so that an output costs one write; between two WADs it is closed.
 class ReportWriter {
  public:
-  // Opens the report read-write, keeping its contents (a missing name is created empty).
-  // A report that is the very file of the WAD being read is refused with
-  // "Path/File access error" before anything is written.
+  // Opens the report read-write, keeping its contents (a missing name is created empty);
+  // when it is open already, nothing happens. A report that is the very file of the WAD
+  // being read is refused with "Path/File access error" before anything is written.
   void openReport(common::Files& files, std::string_view reportName);
   // Every output starts at the end of the report file.
   void seekReportEnd(common::Files& files);
-  // The whole output, with one write at the running write position.
+  // The whole output, with one write at the running write position. A write cut short
+  // takes back its bytes: the report keeps every whole output before it.
   void write(common::Files& files, const ReportOutput& output);
   void closeReport(common::Files& files);
 
