@@ -208,6 +208,7 @@ ReportProgram::WadOutcome ReportProgram::examineWad() {
   console_.printText("bytes.", LineEnd::Yes);
 
   CensaraHandlers handlers(*this);
+  session_.memo.clear();
   core::walkDirectory(files_, kWadChannel, session_.mapId, handlers);
 
   // The report is free between two WADs: another program may read or move it then.
@@ -242,8 +243,8 @@ void ReportProgram::finalQuestion() {
 }
 
 void ReportProgram::reportThings(const core::LumpEntry& lump) {
-  core::tallyThings(files_, kWadChannel, lump, session_.skillChoice, session_.multiplayer,
-                    core::CountAt::FlagsByte, session_.tallies);
+  session_.memo.tallyThings(files_, kWadChannel, lump, session_.skillChoice,
+                            session_.multiplayer, core::CountAt::FlagsByte, session_.tallies);
   const MapTexts texts = mapTexts(session_.mapId);
 
   session_.writer.openReport(files_, session_.reportName);
@@ -268,14 +269,14 @@ void ReportProgram::reportThings(const core::LumpEntry& lump) {
 
 void ReportProgram::reportLinedefs(const core::LumpEntry& lump) {
   const core::LineTally lines =
-      core::countLinedefs(files_, kWadChannel, lump, core::CrusherSet::With141);
+      session_.memo.countLinedefs(files_, kWadChannel, lump, core::CrusherSet::With141);
   ReportOutput out;
   writeExitsLine(out, lines);
   appendLine(out);
 }
 
 void ReportProgram::reportSectors(const core::LumpEntry& lump) {
-  const core::SectorTally sectors = core::countSectors(files_, kWadChannel, lump);
+  const core::SectorTally sectors = session_.memo.countSectors(files_, kWadChannel, lump);
   ReportOutput out;
   writeMoversLine(out, sectors);
   appendLine(out);

@@ -163,7 +163,7 @@ void ViewerHandlers::beforeDispatch(const core::LumpEntry& entry) {
 void ViewerHandlers::things(const core::LumpEntry& entry) {
   // The viewer counts a record once its last byte is read, so a final record of 9 bytes
   // is never counted.
-  core::tallyThings(files_, kWadChannel, entry, session_.skillChoice, session_.multiplayer,
+  memo_.tallyThings(files_, kWadChannel, entry, session_.skillChoice, session_.multiplayer,
                     core::CountAt::LastByte, tallies_);
   showThingScreens(console_, session_, tallies_);
   if (pausesAfterLumps()) enterPause(console_);
@@ -172,7 +172,7 @@ void ViewerHandlers::things(const core::LumpEntry& entry) {
 void ViewerHandlers::linedefs(const core::LumpEntry& entry) {
   // The viewer's crushers lack special 141.
   showLineTotals(console_,
-                 core::countLinedefs(files_, kWadChannel, entry, core::CrusherSet::Without141));
+                 memo_.countLinedefs(files_, kWadChannel, entry, core::CrusherSet::Without141));
   if (pausesAfterLumps()) enterPause(console_);
 }
 
@@ -182,7 +182,7 @@ void ViewerHandlers::reject(const core::LumpEntry& entry) {
 }
 
 void ViewerHandlers::sectors(const core::LumpEntry& entry) {
-  showSectorTotals(console_, core::countSectors(files_, kWadChannel, entry));
+  showSectorTotals(console_, memo_.countSectors(files_, kWadChannel, entry));
   if (pausesAfterLumps()) enterPause(console_);
 }
 
