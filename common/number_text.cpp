@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include <fast_float/fast_float.h>
 
@@ -20,14 +21,19 @@ struct ExactDecimal {
   int pointPower = 0;
 };
 
+// Writes the decimal digits of n just in front of `end`; returns where they start.
+char* digitsBefore(char* end, std::uint64_t n) {
+  do {
+    *--end = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  return end;
+}
+
 // The decimal digits of n, behind the sign character when there is one.
 std::string digitsAfter(char sign, std::uint64_t n) {
   char buffer[24];
-  char* p = buffer + sizeof buffer;
-  do {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
+  char* p = digitsBefore(buffer + sizeof buffer, n);
   if (sign != '\0') *--p = sign;
   return std::string(p, buffer + sizeof buffer);
 }
@@ -204,12 +210,24 @@ std::string shortForm(std::int64_t value) {
   return digitsAfter(value < 0 ? '-' : ' ', magnitude);
 }
 
-std::string countForm(std::uint64_t count) {
+NumberText::NumberText(std::string_view text) {
+  size_ = static_cast<std::uint8_t>(std::min(text.size(), sizeof bytes_));
+  std::memcpy(bytes_, text.data(), size_);
+}
+
+NumberText countText(std::uint64_t count) {
   // The old counters were singles: the exact count is shown as the nearest single. Below
   // 10^7 that single is the count itself, in seven digits or fewer, which need no rounding.
-  if (count < 10'000'000) return digitsAfter(' ', count);
-  return shortForm(static_cast<float>(count));
+  if (count < 10'000'000) {
+    char buffer[8];
+    char* p = digitsBefore(buffer + sizeof buffer, count);
+    *--p = ' ';
+    return NumberText(std::string_view(p, static_cast<std::size_t>(buffer + sizeof buffer - p)));
+  }
+  return NumberText(shortForm(static_cast<float>(count)));
 }
+
+std::string countForm(std::uint64_t count) { return std::string(countText(count).view()); }
 
 std::string hexText(std::int64_t value) {
   std::uint64_t n = value < 0 ? std::uint64_t{static_cast<std::uint32_t>(value)}

@@ -57,7 +57,7 @@ void Screen::writeText(std::string_view text) {
       continue;
     }
     const std::string_view cells = text.substr(i, run);
-    std::copy(cells.begin(), cells.end(), cells_[row_ - 1].begin() + (column_ - 1));
+    std::copy(cells.begin(), cells.end(), rowCells(row_).begin() + (column_ - 1));
     if (listener_ != nullptr) listener_->cellsWritten(cells);
     column_ += static_cast<int>(run);
     i += run;
@@ -83,7 +83,7 @@ void Screen::writeByte(std::uint8_t byte) {
       column_ = 1;
       return;
     case 12:
-      for (int r = 0; r < kPrintRows; ++r) cells_[r].fill(kBlank);
+      for (int r = 1; r <= kPrintRows; ++r) rowCells(r).fill(kBlank);
       row_ = 1;
       column_ = 1;
       if (listener_ != nullptr) listener_->cleared();
@@ -113,7 +113,7 @@ void Screen::writeByte(std::uint8_t byte) {
 void Screen::writeCell(std::uint8_t byte) {
   // Past the end of the row, the next byte first takes the cursor to the next row.
   if (column_ > kColumns) lineEnd();
-  cells_[row_ - 1][column_ - 1] = byte;
+  rowCells(row_)[column_ - 1] = byte;
   if (listener_ != nullptr) listener_->cellWritten(byte);
   ++column_;
 }
@@ -123,8 +123,8 @@ void Screen::lineEnd() {
     ++row_;
   } else {
     // Only the print area scrolls; row 25 keeps what it holds.
-    std::copy(cells_.begin() + 1, cells_.begin() + kPrintRows, cells_.begin());
-    cells_[kPrintRows - 1].fill(kBlank);
+    top_ = (top_ + 1) % kPrintRows;
+    rowCells(kPrintRows).fill(kBlank);
   }
   column_ = 1;
   if (listener_ != nullptr) listener_->movedDown();
@@ -151,12 +151,12 @@ void Screen::setCursor(int row, int column) {
 
 std::uint8_t Screen::cell(int row, int column) const {
   if (row < 1 || row > kRows || column < 1 || column > kColumns) return kBlank;
-  return cells_[row - 1][column - 1];
+  return rowCells(row)[column - 1];
 }
 
 std::string Screen::rowText(int row) const {
   if (row < 1 || row > kRows) return std::string(kColumns, ' ');
-  return std::string(cells_[row - 1].begin(), cells_[row - 1].end());
+  return std::string(rowCells(row).begin(), rowCells(row).end());
 }
 
 std::string Screen::dump() const {

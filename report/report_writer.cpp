@@ -1,27 +1,27 @@
 #include "report/report_writer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/failure.h"
 
 namespace report {
 
 // The field goes straight into its place: the text cut to the width, then blanks; bytes of
-// it behind the output's end are appended, the others replace what is there. A lump's output
-// is a thousand fields or more, so room for a whole THINGS lump is made at the first.
+// it behind the output's end are appended (a gap before it is blanks too), the others
+// replace what is there. A lump's output is a thousand fields or more, so room for a whole
+// THINGS lump is made at the first.
 void ReportOutput::place(std::size_t width, std::string_view text) {
   constexpr std::size_t kFirstRoom = 4096;
   const auto at = static_cast<std::size_t>(position_);
   const std::size_t end = at + width;
-  if (bytes_.capacity() < end) bytes_.reserve(std::max({end, 2 * bytes_.capacity(), kFirstRoom}));
-  if (bytes_.size() < at) bytes_.resize(at, ' ');
+  if (room_.size() < end) room_.resize(std::max({end, 2 * room_.size(), kFirstRoom}));
+  if (size_ < at) std::memset(room_.data() + size_, ' ', at - size_);
+  size_ = std::max(size_, end);
   const std::size_t shown = std::min(width, text.size());
-  const std::size_t held = std::min(end, bytes_.size()) - at;  // bytes of the field replaced
-  std::uint8_t* field = bytes_.data() + at;
-  std::size_t i = 0;
-  for (; i < held; ++i) field[i] = i < shown ? static_cast<std::uint8_t>(text[i]) : ' ';
-  for (; i < shown; ++i) bytes_.push_back(static_cast<std::uint8_t>(text[i]));
-  for (; i < width; ++i) bytes_.push_back(' ');
+  std::uint8_t* field = room_.data() + at;
+  if (shown != 0) std::memcpy(field, text.data(), shown);
+  std::memset(field + shown, ' ', width - shown);
 }
 
 void ReportOutput::put1(std::string_view text) {
@@ -32,6 +32,11 @@ void ReportOutput::put1(std::string_view text) {
 void ReportOutput::put4(std::string_view text) {
   place(4, text);
   position_ += 4;
+}
+
+void ReportOutput::putText(std::string_view text) {
+  place(text.size(), text);
+  position_ += text.size();
 }
 
 void ReportOutput::putField(std::size_t width, std::string_view text) { place(width, text); }

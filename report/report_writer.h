@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,9 @@ class ReportOutput {
   // position, which then moves on by the width.
   void put1(std::string_view text);
   void put4(std::string_view text);
+  // Text whose every byte is a 1-byte field, or whose 4-byte pieces are 4-byte fields:
+  // written at the position, which moves on by the text's length.
+  void putText(std::string_view text);
   // The 7-byte and 13-byte fields: written whole at the position, which does not move;
   // advanceReport follows, and a step shorter than the field lets the next field replace
   // the field's tail.
@@ -31,14 +35,14 @@ class ReportOutput {
   void advanceReport(std::uint64_t step);
 
   std::uint64_t position() const { return position_; }
-  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
-  std::string_view text() const {
-    return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()};
-  }
+  std::span<const std::uint8_t> bytes() const { return {room_.data(), size_}; }
+  std::string_view text() const { return {reinterpret_cast<const char*>(room_.data()), size_}; }
 
  private:
   void place(std::size_t width, std::string_view text);
-  std::vector<std::uint8_t> bytes_;
+  // The output is the first size_ bytes; the room behind them is grown ahead, in steps.
+  std::vector<std::uint8_t> room_;
+  std::size_t size_ = 0;
   std::uint64_t position_ = 0;
 };
 
