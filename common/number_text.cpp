@@ -211,20 +211,21 @@ std::string shortForm(std::int64_t value) {
 }
 
 NumberText::NumberText(std::string_view text) {
-  size_ = static_cast<std::uint8_t>(std::min(text.size(), sizeof bytes_));
-  std::memcpy(bytes_, text.data(), size_);
+  const std::size_t size = std::min(text.size(), kRoom);
+  first_ = static_cast<std::uint8_t>(kRoom - size);
+  if (size != 0) std::memcpy(bytes_ + first_, text.data(), size);
 }
 
 NumberText countText(std::uint64_t count) {
   // The old counters were singles: the exact count is shown as the nearest single. Below
   // 10^7 that single is the count itself, in seven digits or fewer, which need no rounding.
-  if (count < 10'000'000) {
-    char buffer[8];
-    char* p = digitsBefore(buffer + sizeof buffer, count);
-    *--p = ' ';
-    return NumberText(std::string_view(p, static_cast<std::size_t>(buffer + sizeof buffer - p)));
-  }
-  return NumberText(shortForm(static_cast<float>(count)));
+  if (count >= 10'000'000) return NumberText(shortForm(static_cast<float>(count)));
+  NumberText text;
+  char* end = reinterpret_cast<char*>(text.bytes_) + NumberText::kRoom;
+  char* p = digitsBefore(end, count);
+  *--p = ' ';
+  text.first_ = static_cast<std::uint8_t>(p - reinterpret_cast<char*>(text.bytes_));
+  return text;
 }
 
 std::string countForm(std::uint64_t count) { return std::string(countText(count).view()); }

@@ -20,20 +20,24 @@ inline std::string shortForm(int value) { return shortForm(static_cast<std::int6
 class NumberText {
  public:
   NumberText() = default;
-  explicit NumberText(std::string_view text);
-  std::string_view view() const { return {reinterpret_cast<const char*>(bytes_), size_}; }
+  explicit NumberText(std::string_view text);  // cut to kRoom bytes
+  std::string_view view() const {
+    return {reinterpret_cast<const char*>(bytes_) + first_, kRoom - first_};
+  }
   operator std::string_view() const { return view(); }
   // The last `count` characters, all of them when there are fewer.
   std::string_view right(std::size_t count) const {
-    return count >= size_ ? view() : view().substr(size_ - count);
+    const std::string_view text = view();
+    return count >= text.size() ? text : text.substr(text.size() - count);
   }
 
  private:
-  // The first size_ bytes are the text, the rest is never read (and so never filled; bytes
-  // of an unsigned character type may be copied unfilled). The longest short form of a
-  // single is 14 bytes.
-  unsigned char bytes_[24];
-  std::uint8_t size_ = 0;
+  friend NumberText countText(std::uint64_t count);
+  static constexpr std::size_t kRoom = 24;  // the longest short form of a single is 14 bytes
+  // The text is the bytes from first_ to the end; the ones before it are never read (and so
+  // never filled: bytes of an unsigned character type may be copied unfilled).
+  unsigned char bytes_[kRoom];
+  std::uint8_t first_ = kRoom;
 };
 
 // Counters are exact whole numbers, but they are shown as the single-precision value the

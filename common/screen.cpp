@@ -13,6 +13,9 @@
 #include "common/screen.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "common/cp437.h"
 
 namespace common {
 namespace {
@@ -23,6 +26,15 @@ constexpr std::uint8_t kBlank = ' ';
 constexpr bool acts(std::uint8_t byte) {
   return byte == 7 || (byte >= 9 && byte <= 13) || (byte >= 28 && byte <= 31);
 }
+
+// The same, looked up: every byte printed passes this test.
+struct ActingBytes {
+  std::array<bool, 256> of{};
+  constexpr ActingBytes() {
+    for (int b = 0; b < 256; ++b) of[static_cast<std::size_t>(b)] = acts(static_cast<std::uint8_t>(b));
+  }
+};
+constexpr ActingBytes kActing;
 
 }  // namespace
 
@@ -41,23 +53,25 @@ void Screen::printItem(std::string_view item, bool lineEnd) {
 }
 
 void Screen::writeText(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const bool runs = listener_ == nullptr || listener_->takesRuns();
   std::size_t i = 0;
   while (i < text.size()) {
     // A run of shown bytes that fits in the rest of the row goes in at once, as writeCell
     // would put it there byte by byte.
     std::size_t run = 0;
-    if (column_ <= kColumns && (listener_ == nullptr || listener_->takesRuns())) {
+    if (column_ <= kColumns && runs) {
       const std::size_t room = static_cast<std::size_t>(kColumns - (column_ - 1));
-      while (run < room && i + run < text.size() &&
-             !acts(static_cast<std::uint8_t>(text[i + run])))
-        ++run;
+      const std::string_view rest = text.substr(i, std::min(room, text.size() - i));
+      run = printableRun(rest);
+      while (run < rest.size() && !kActing.of[bytes[i + run]]) ++run;
     }
     if (run == 0) {
-      writeByte(static_cast<std::uint8_t>(text[i++]));
+      writeByte(bytes[i++]);
       continue;
     }
     const std::string_view cells = text.substr(i, run);
-    std::copy(cells.begin(), cells.end(), rowCells(row_).begin() + (column_ - 1));
+    std::memcpy(rowCells(row_).data() + (column_ - 1), bytes + i, run);
     if (listener_ != nullptr) listener_->cellsWritten(cells);
     column_ += static_cast<int>(run);
     i += run;

@@ -10,16 +10,9 @@ TranscriptWriter::TranscriptWriter(std::string& out, std::function<void()> onBee
                                    std::size_t fullAt, std::function<void()> onFull)
     : out_(out), onBeep_(std::move(onBeep)), fullAt_(fullAt), onFull_(std::move(onFull)) {}
 
-namespace {
-
-// The printable ASCII bytes, nearly every cell, are their own glyphs.
-bool isOwnGlyph(std::uint8_t byte) { return byte >= 0x20 && byte < 0x7F; }
-
-}  // namespace
-
 // Every cell of the screen passes through here, so it only appends the glyph's bytes.
 void TranscriptWriter::cellWritten(std::uint8_t byte) {
-  if (isOwnGlyph(byte)) {
+  if (isPrintableAscii(byte)) {
     out_.push_back(static_cast<char>(byte));
   } else {
     out_ += cp437Utf8(byte);
@@ -31,8 +24,7 @@ void TranscriptWriter::cellWritten(std::uint8_t byte) {
 void TranscriptWriter::cellsWritten(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
-    std::size_t plain = i;
-    while (plain < bytes.size() && isOwnGlyph(static_cast<std::uint8_t>(bytes[plain]))) ++plain;
+    std::size_t plain = i + printableRun(bytes.substr(i));
     out_.append(bytes.data() + i, plain - i);
     if (plain < bytes.size()) out_ += cp437Utf8(static_cast<std::uint8_t>(bytes[plain++]));
     i = plain;

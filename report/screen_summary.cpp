@@ -44,23 +44,14 @@ constexpr std::string_view kSkillWords[3] = {
     "SKILL:  thou art a smart-meister AND black plague possesses thee"};
 
 // Value i of a row stands in column 4i + 1 and shows only the last four characters of
-// its short form, so a five-digit count loses its first digit. The row starts in column 1
-// and fits in it, so it is printed as one line: each value but the last filled with blanks
-// to the next one's column.
+// its short form, so a five-digit count loses its first digit.
 template <std::size_t N>
 void showRow(common::Console& console, const std::array<Column, N>& columns,
              const core::ThingTally& tally) {
-  static_assert(4 * N <= common::Screen::kColumns);
-  std::string line;
-  line.reserve(4 * N);
-  for (std::size_t i = 0; i < N; ++i) {
-    const std::uint64_t value =
-        columns[i].shown == Shown::FB ? tally.fb : tally[columns[i].counter];
-    const std::string_view text = common::countText(value).right(4);
-    line += text;
-    if (i + 1 < N) line.append(4 - text.size(), ' ');
-  }
-  console.printText(line, LineEnd::Yes);
+  std::array<std::uint64_t, N> values{};
+  for (std::size_t i = 0; i < N; ++i)
+    values[i] = columns[i].shown == Shown::FB ? tally.fb : tally[columns[i].counter];
+  console.printCountRow(values);
 }
 
 }  // namespace

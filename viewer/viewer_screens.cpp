@@ -31,13 +31,9 @@ void showLumpLine(Console& console, const core::LumpEntry& entry) {
 }
 
 void showCountRow(Console& console, const core::ThingTally& tally, Counter first, int cells) {
-  for (int k = 1; k <= cells; ++k) {
-    const auto count = tally.counts[static_cast<std::size_t>(static_cast<int>(first) + k - 1)];
-    // Counts above 9999 lose their leading digits rather than push the row out of line.
-    console.printText(common::countText(count).right(4), LineEnd::No);
-    if (k < cells) console.moveToColumn(4 * k + 1);
-  }
-  console.printText("", LineEnd::Yes);
+  // Counts above 9999 lose their leading digits rather than push the row out of line.
+  console.printCountRow(std::span(tally.counts).subspan(static_cast<std::size_t>(first),
+                                                        static_cast<std::size_t>(cells)));
 }
 
 namespace {
