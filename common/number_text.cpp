@@ -219,8 +219,11 @@ NumberText::NumberText(std::string_view text) {
 NumberText countText(std::uint64_t count) {
   // The old counters were singles: the exact count is shown as the nearest single. Below
   // 10^7 that single is the count itself, in seven digits or fewer, which need no rounding.
-  if (count >= 10'000'000) return NumberText(shortForm(static_cast<float>(count)));
-  NumberText text;
+  NumberText text;  // the one object returned, formed in place
+  if (count >= 10'000'000) {
+    text = NumberText(shortForm(static_cast<float>(count)));
+    return text;
+  }
   char* end = reinterpret_cast<char*>(text.bytes_) + NumberText::kRoom;
   char* p = digitsBefore(end, count);
   *--p = ' ';
