@@ -60,11 +60,16 @@ void Screen::writeText(std::string_view text) {
     // A run of shown bytes that fits in the rest of the row goes in at once, as writeCell
     // would put it there byte by byte.
     std::size_t run = 0;
+    bool printable = false;
     if (column_ <= kColumns && runs) {
       const std::size_t room = static_cast<std::size_t>(kColumns - (column_ - 1));
       const std::string_view rest = text.substr(i, std::min(room, text.size() - i));
       run = printableRun(rest);
-      while (run < rest.size() && !kActing.of[bytes[i + run]]) ++run;
+      printable = true;
+      while (run < rest.size() && !kActing.of[bytes[i + run]]) {
+        ++run;
+        printable = false;
+      }
     }
     if (run == 0) {
       writeByte(bytes[i++]);
@@ -72,7 +77,13 @@ void Screen::writeText(std::string_view text) {
     }
     const std::string_view cells = text.substr(i, run);
     std::memcpy(rowCells(row_).data() + (column_ - 1), bytes + i, run);
-    if (listener_ != nullptr) listener_->cellsWritten(cells);
+    if (listener_ != nullptr) {
+      if (printable) {
+        listener_->printableCellsWritten(cells);
+      } else {
+        listener_->cellsWritten(cells);
+      }
+    }
     column_ += static_cast<int>(run);
     i += run;
   }

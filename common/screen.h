@@ -23,6 +23,8 @@ class ScreenListener {
   virtual void cellsWritten(std::string_view bytes) {
     for (char c : bytes) cellWritten(static_cast<std::uint8_t>(c));
   }
+  // A run whose bytes are all printable ASCII (32 to 126), as nearly every run is.
+  virtual void printableCellsWritten(std::string_view bytes) { cellsWritten(bytes); }
   virtual void movedDown() = 0;  // line end, write past column 80, or a scroll of rows 1-24
   virtual void cleared() = 0;    // clearScreen, or code 12
   virtual void beeped() = 0;     // code 7
