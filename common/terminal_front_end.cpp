@@ -37,6 +37,9 @@ int TerminalFrontEnd::promptRow(const Screen& screen) {
 
 void TerminalFrontEnd::refresh() {
   if (restored_) return;
+  // Tones that a sound card took and then failed to play ring the bell late rather than
+  // not at all.
+  if (soundCard_ && soundCard_->takeUnplayed() > 0) bellPending_ = true;
   const CursorShape shape =
       editing_ && editor_.insertMode() ? CursorShape::Block : CursorShape::Underline;
   const std::string frame = painter_.frame(screen_, shape, port_->size(), bellPending_);

@@ -164,15 +164,21 @@ TEST_P(SoundCardFailure, DeviceThatStopsWorkingIsAFailureForTheRestOfTheRun) {
   std::unique_ptr<Speaker> speaker = open();
   ASSERT_NE(nullptr, speaker);
   speaker->start(100, 10 * kTick);
+  // Asked for while the device still seemed to work: it waits behind the first and is
+  // never played, which its owner is told so that the bell can sound it.
+  speaker->start(200, 10 * kTick);
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!speaker->failed() && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_TRUE(speaker->failed());
+  EXPECT_EQ(1, speaker->takeUnplayed());
+  EXPECT_EQ(0, speaker->takeUnplayed()) << "each is told once";
   const std::size_t before = written().size();
   speaker->start(200, 10 * kTick);
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_EQ(before, written().size()) << "a failed device is left alone";
+  EXPECT_EQ(1, speaker->takeUnplayed()) << "a tone given to a failed device is not played";
   speaker.reset();
   EXPECT_EQ(1, fake->closes);
 }

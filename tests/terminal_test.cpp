@@ -680,6 +680,7 @@ struct CardLog {
   std::vector<std::pair<int, Nanoseconds>> started;
   std::vector<Nanoseconds> stops;
   bool failed = false;
+  int unplayed = 0;  // tones taken but never played, since the last look
 };
 
 class RecordingCard final : public common::Speaker {
@@ -688,6 +689,7 @@ class RecordingCard final : public common::Speaker {
   void start(int hz, Nanoseconds duration) override { log_.started.emplace_back(hz, duration); }
   void stop() override { log_.stops.push_back(clock_.now()); }
   bool failed() const override { return log_.failed; }
+  int takeUnplayed() override { return std::exchange(log_.unplayed, 0); }
 
  private:
   CardLog& log_;
@@ -732,6 +734,21 @@ TEST_F(TerminalSound, SoundCardThatFailsLeavesTheRestToTheBell) {
   EXPECT_EQ(card.started.size(), 1u);
   EXPECT_EQ(shown().bells(), 2);
   EXPECT_EQ(shown().rowText(1).substr(0, 7), "ANSWER ") << "and nothing said about it";
+}
+
+TEST_F(TerminalSound, TonesTheFailingCardNeverPlayedRingTheBell) {
+  // The card took a tone while it still seemed to work and failed before playing it: the
+  // bell sounds it with the next frame, once, as it sounds the tones after the failure.
+  TerminalFrontEnd& front = startWith(common::ToneOutput::SoundCard);
+  tones->tone(100, 10);
+  tones->tone(100, 10);
+  EXPECT_EQ(card.started.size(), 2u);
+  card.failed = true;
+  card.unplayed = 1;
+  front.refresh();
+  EXPECT_EQ(shown().bells(), 1);
+  front.refresh();
+  EXPECT_EQ(shown().bells(), 1);
 }
 
 TEST_F(TerminalSound, SoundOffNeitherSoundsNorWaits) {
