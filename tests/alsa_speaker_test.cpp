@@ -6,6 +6,9 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -79,6 +82,33 @@ TEST_F(SoundCard, NoLibraryNoCallsOrNoDeviceIsNoSpeaker) {
   EXPECT_EQ(nullptr, common::openAlsaSpeaker("libm.so.6")) << "a library without the calls";
   fake->refuseOpen = true;
   EXPECT_EQ(nullptr, open());
+}
+
+TEST_F(SoundCard, NoThreadForTheTonesIsNoSpeaker) {
+  // A user at the limit of processes gets no thread for the tones: the bell then sounds
+  // them, and the device that was opened is closed again. The limit is tried in a child,
+  // as a user the limit binds (root passes it by).
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int status = 0;
+    try {
+      if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(3);
+      const rlimit none{0, 0};
+      if (::setrlimit(RLIMIT_NPROC, &none) != 0) ::_exit(3);
+      const std::unique_ptr<Speaker> speaker = open();
+      if (speaker != nullptr) status = 1;
+      if (fake->closes != 1) status = 2;
+    } catch (...) {
+      status = 4;  // the failure escaped: the program would end there and then
+    }
+    ::_exit(status);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child died by signal " << WTERMSIG(status);
+  EXPECT_EQ(0, WEXITSTATUS(status)) << "1: a speaker anyway, 2: the device left open, "
+                                       "3: the limit could not be set, 4: an exception";
 }
 
 TEST_F(SoundCard, PlaysEachToneWholeAndInTurnAndLetsTheLastPlayOut) {

@@ -22,6 +22,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -273,7 +274,13 @@ std::unique_ptr<Speaker> openAlsaSpeaker(const char* library) {
     alsa->close(pcm);
     return nullptr;
   }
-  return std::make_unique<AlsaSpeaker>(*alsa, pcm);
+  try {
+    return std::make_unique<AlsaSpeaker>(*alsa, pcm);
+  } catch (const std::system_error&) {
+    // No thread for the tones (the user is at the limit of processes): the bell sounds them.
+    alsa->close(pcm);
+    return nullptr;
+  }
 }
 
 }  // namespace common
