@@ -485,6 +485,7 @@ class ScriptedPort final : public TerminalPort {
 using Kind = TerminalPort::Input::Kind;
 TerminalPort::Input bytes(std::string text) { return {Kind::Bytes, std::move(text)}; }
 TerminalPort::Input event(Kind kind) { return {kind, {}}; }
+TerminalPort::Input keys(std::vector<Key> told) { return {Kind::Keys, {}, std::move(told)}; }
 
 class TerminalFront : public testing::Test {
  protected:
@@ -595,6 +596,20 @@ TEST_F(TerminalFront, CtrlCTypedWhilePrintingIsABreakAndOtherKeysWait) {
   front.screen().printItem("third", true);
   EXPECT_TRUE(front.breakRequested());
   EXPECT_EQ(front.readLine().text, "abc") << "the keys typed before the break are not lost";
+}
+
+TEST_F(TerminalFront, KeysToldByTheTerminalGoStraightToTheEditor) {
+  // A console that reports keys, not bytes: an Escape among them needs no wait, and a
+  // Ctrl+C typed while the program prints is a break there too.
+  const Key escape = Key::of(Key::Kind::Escape);
+  TerminalFrontEnd& front = start({keys({Key::character('x'), escape, Key::character('['),
+                                         Key::character('b'), Key::of(Key::Kind::Left)}),
+                                   keys({Key::character('c'), Key::of(Key::Kind::Enter)})});
+  log_.typedWhilePrinting = {keys({Key::character('a'), Key::of(Key::Kind::Break)})};
+  front.screen().printItem("first", true);
+  EXPECT_TRUE(front.breakRequested());
+  EXPECT_EQ(front.readLine().text, "[c") << "Escape erased the a and x at once";
+  EXPECT_EQ(log_.waits, (std::vector<int>{-1, -1}));
 }
 
 TEST_F(TerminalFront, EndOfInputEndsTheAnswerAndTheWait) {
