@@ -7,9 +7,12 @@
 // in Windows Terminal, where the sequences of virtual terminal input differ from host to
 // host and line input loses the editing keys altogether.
 //
-// The frames are the painter's xterm sequences, written as UTF-16 with WriteConsoleW while
-// the console's virtual terminal processing is on, so the PC glyphs show whatever code page
-// the console has for narrow text.
+// The painter's frames are drawn cell by cell with the console's own calls
+// (WriteConsoleOutputCharacterW, SetConsoleCursorPosition, SetConsoleCursorInfo) in the
+// window's top-left corner, each glyph as its UTF-16 unit, so the PC glyphs show whatever
+// code page the console has. Those calls draw alike on every console, Windows Terminal
+// included; virtual terminal output is not processed by every console (Wine's passes the
+// sequences on as text, counted as printed cells) and is missing before Windows 10.
 
 #include "platform/windows/console_port.h"
 
@@ -21,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "common/console_frame.h"
 #include "common/console_keys.h"
 
 namespace platform::windows {
@@ -48,26 +52,82 @@ static_assert(vk::kShiftPressed == SHIFT_PRESSED && vk::kEnhancedKey == ENHANCED
 // a resize only when it changes the buffer, and a taller window seldom does.
 constexpr DWORD kSizeLookMs = 200;
 
-std::wstring wide(std::string_view utf8) {
-  std::wstring out;
-  if (utf8.empty()) return out;
-  const int size = static_cast<int>(utf8.size());
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  if (length <= 0) return out;
-  out.resize(static_cast<std::size_t>(length));
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, out.data(), length);
-  return out;
+void writeAll(HANDLE output, std::u16string_view text) {
+  while (!text.empty()) {
+    DWORD written = 0;
+    const auto wideText = reinterpret_cast<const wchar_t*>(text.data());
+    if (!::WriteConsoleW(output, wideText, static_cast<DWORD>(text.size()), &written, nullptr) ||
+        written == 0) {
+      return;
+    }
+    text.remove_prefix(written);
+  }
 }
 
-void writeAll(HANDLE output, const std::wstring& text) {
-  const wchar_t* data = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    DWORD written = 0;
-    const DWORD chunk = left > 16384 ? 16384 : static_cast<DWORD>(left);
-    if (!::WriteConsoleW(output, data, chunk, &written, nullptr) || written == 0) return;
-    data += written;
-    left -= written;
+// The cursor as the painter last set it; the console keeps only its size and visibility.
+struct Cursor {
+  DWORD usualSize = 25;
+  DWORD size = 25;
+  bool visible = true;
+};
+
+// Draws one frame of the painter in the window's top-left corner.
+void draw(HANDLE output, WORD blankAttributes, Cursor& cursor, std::string_view frame) {
+  using Kind = common::ConsoleDrawStep::Kind;
+  using Shape = common::ConsoleDrawStep::Shape;
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleScreenBufferInfo(output, &info)) return;
+  const SMALL_RECT window = info.srWindow;
+  const int rows = window.Bottom - window.Top + 1;
+  const int columns = window.Right - window.Left + 1;
+  // A place in the window, kept inside it.
+  const auto place = [&](int row, int column) {
+    const int r = row < 1 ? 1 : row > rows ? rows : row;
+    const int c = column < 1 ? 1 : column > columns ? columns : column;
+    return COORD{static_cast<SHORT>(window.Left + c - 1), static_cast<SHORT>(window.Top + r - 1)};
+  };
+  DWORD done = 0;
+  for (const common::ConsoleDrawStep& step : common::consoleDrawSteps(frame)) {
+    switch (step.kind) {
+      case Kind::Clear:
+        for (SHORT r = window.Top; r <= window.Bottom; ++r) {
+          const COORD from{window.Left, r};
+          ::FillConsoleOutputCharacterW(output, L' ', static_cast<DWORD>(columns), from, &done);
+          ::FillConsoleOutputAttribute(output, blankAttributes, static_cast<DWORD>(columns), from, &done);
+        }
+        break;
+      case Kind::Text: {
+        if (step.row < 1 || step.row > rows || step.column < 1 || step.column > columns) break;
+        const std::size_t room = static_cast<std::size_t>(columns - step.column + 1);
+        const std::size_t length = step.text.size() < room ? step.text.size() : room;
+        ::WriteConsoleOutputCharacterW(output, reinterpret_cast<const wchar_t*>(step.text.data()),
+                                       static_cast<DWORD>(length), place(step.row, step.column), &done);
+        break;
+      }
+      case Kind::MoveCursor:
+        ::SetConsoleCursorPosition(output, place(step.row, step.column));
+        break;
+      case Kind::ShowCursor:
+      case Kind::HideCursor:
+      case Kind::CursorShape: {
+        if (step.kind == Kind::CursorShape) {
+          cursor.size = step.shape == Shape::Block       ? 100
+                        : step.shape == Shape::Underline ? 25
+                                                         : cursor.usualSize;
+        } else {
+          cursor.visible = step.kind == Kind::ShowCursor;
+        }
+        const CONSOLE_CURSOR_INFO shown{cursor.size, cursor.visible ? TRUE : FALSE};
+        ::SetConsoleCursorInfo(output, &shown);
+        break;
+      }
+      case Kind::Bell:
+        writeAll(output, u"\a");
+        break;
+      case Kind::NewLine:
+        writeAll(output, u"\r\n");
+        break;
+    }
   }
 }
 
@@ -81,8 +141,10 @@ struct HandBack {
   DWORD outputMode = 0;
   UINT inputCodePage = 0;
   UINT outputCodePage = 0;
-  CONSOLE_CURSOR_INFO cursor{};
-  std::wstring lastBytes;  // what puts the cursor below the last screen
+  CONSOLE_CURSOR_INFO savedCursor{};
+  WORD blankAttributes = 0;  // the colours of a cleared cell: those of the console at the start
+  Cursor cursor;
+  std::string lastBytes;  // what puts the cursor below the last screen
   std::atomic<bool> active{false};
   std::atomic<bool> interrupted{false};
   CRITICAL_SECTION lock;  // a frame and the hand-back never interleave
@@ -101,12 +163,12 @@ struct Locked {
 void handBackNow() {
   Locked locked;
   if (!handBack.active.exchange(false)) return;
-  writeAll(handBack.output, handBack.lastBytes);
+  draw(handBack.output, handBack.blankAttributes, handBack.cursor, handBack.lastBytes);
   ::SetConsoleMode(handBack.output, handBack.outputMode);
   ::SetConsoleMode(handBack.input, handBack.inputMode);
   ::SetConsoleCP(handBack.inputCodePage);
   ::SetConsoleOutputCP(handBack.outputCodePage);
-  ::SetConsoleCursorInfo(handBack.output, &handBack.cursor);
+  ::SetConsoleCursorInfo(handBack.output, &handBack.savedCursor);
 }
 
 // Ctrl+C reaches the handler only when it is sent to the process from outside, since the
@@ -154,9 +216,8 @@ class ConsolePort final : public TerminalPort {
         !::GetConsoleMode(output, &outputMode) || !::GetConsoleScreenBufferInfo(output, &screen)) {
       return nullptr;
     }
-    // Without virtual terminal processing (before Windows 10) the frames cannot be drawn.
-    const DWORD drawing = outputMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
-    if (!::SetConsoleMode(output, drawing)) return nullptr;
+    // The bell and the last line break are written as text, for the console to act on.
+    if (!::SetConsoleMode(output, outputMode | ENABLE_PROCESSED_OUTPUT)) return nullptr;
     // Every key as a record: no line input or echo by the console, Ctrl+C a key and not a
     // signal, resizes reported, no mouse; quick edit stays as the user has it.
     const DWORD keys =
@@ -176,8 +237,12 @@ class ConsolePort final : public TerminalPort {
       handBack.outputMode = outputMode;
       handBack.inputCodePage = ::GetConsoleCP();
       handBack.outputCodePage = ::GetConsoleOutputCP();
-      ::GetConsoleCursorInfo(output, &handBack.cursor);
-      handBack.lastBytes = L"\x1b[?25h\x1b[0 q\x1b[?7h\r\n";
+      ::GetConsoleCursorInfo(output, &handBack.savedCursor);
+      handBack.blankAttributes = screen.wAttributes;
+      handBack.cursor.usualSize = handBack.savedCursor.dwSize;
+      handBack.cursor.size = handBack.savedCursor.dwSize;
+      handBack.cursor.visible = handBack.savedCursor.bVisible != FALSE;
+      handBack.lastBytes = "\x1b[?25h\x1b[0 q\r\n";
       handBack.interrupted = false;
       handBack.active = true;
     }
@@ -228,9 +293,8 @@ class ConsolePort final : public TerminalPort {
   }
 
   void write(std::string_view bytes) override {
-    const std::wstring text = wide(bytes);
     Locked locked;
-    if (handBack.active) writeAll(handBack.output, text);
+    if (handBack.active) draw(handBack.output, handBack.blankAttributes, handBack.cursor, bytes);
   }
 
   TerminalSize size() override {
@@ -243,9 +307,8 @@ class ConsolePort final : public TerminalPort {
   void discardInput() override { ::FlushConsoleInputBuffer(handBack.input); }
 
   void prepareRelease(std::string_view lastBytes) override {
-    std::wstring text = wide(lastBytes);
     Locked locked;
-    handBack.lastBytes = std::move(text);
+    handBack.lastBytes = lastBytes;
   }
 
   void release(std::string_view lastBytes) override {
