@@ -44,7 +44,7 @@ class FileSystem {
                                          Fault& fault) = 0;
 };
 
-// The machine's own file system.
+// The machine's own file system, defined by the platform folder of each system.
 std::unique_ptr<FileSystem> makeDiskFileSystem();
 
 }  // namespace common

@@ -1,15 +1,11 @@
 #include "common/program.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <exception>
 #include <optional>
 #include <string>
 
 #include "common/failure.h"
-#include "common/stream_device.h"
-#include "common/terminal_device.h"
 
 namespace common {
 namespace {
@@ -111,46 +107,41 @@ int runOnDevice(const ProgramInfo& info, ConsoleDevice& device, FileSystem& file
   return failureReport(info, device, files, console, *failure);
 }
 
-int runMain(const ProgramInfo& info, int argc, char** argv, const ProgramBody& body) {
+std::optional<int> commandLineStatus(const ProgramInfo& info, int argc, char** argv) {
   const std::string usageLine =
       "usage: " + std::string(info.name) + " [--help | --version]\n";
-  if (argc > 1) {
-    const std::string_view argument = argv[1];
-    if (argc == 2 && argument == "--help") {
-      std::string text(info.usage.empty() ? std::string_view(usageLine) : info.usage);
-      if (text.empty() || text.back() != '\n') text += '\n';
-      std::fputs(text.c_str(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    if (argc == 2 && argument == "--version") {
-      std::printf("%.*s %s\n", static_cast<int>(info.name.size()), info.name.data(),
-                  CENSUS_VERSION);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    writeError(usageLine);
-    return 2;
+  if (argc <= 1) return std::nullopt;
+  const std::string_view argument = argv[1];
+  if (argc == 2 && argument == "--help") {
+    std::string text(info.usage.empty() ? std::string_view(usageLine) : info.usage);
+    if (text.empty() || text.back() != '\n') text += '\n';
+    std::fputs(text.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
   }
+  if (argc == 2 && argument == "--version") {
+    std::printf("%.*s %s\n", static_cast<int>(info.name.size()), info.name.data(),
+                CENSUS_VERSION);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  writeError(usageLine);
+  return 2;
+}
 
-  std::unique_ptr<ConsoleDevice> device;
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) device = makeTerminalDevice();
-  if (!device) {
-    device = makeStreamDevice(STDIN_FILENO, STDOUT_FILENO);
-    installStreamSignals();
-  }
+int runStarted(const ProgramInfo& info, ConsoleDevice& device, FileSystem& fileSystem,
+               const ProgramBody& body) {
   // The device is handed back on every way out, an unexpected exception included.
   struct Restore {
     ConsoleDevice& device;
     ~Restore() { device.restore(); }
-  } restore{*device};
-  std::unique_ptr<FileSystem> fileSystem = makeDiskFileSystem();
+  } restore{device};
   try {
-    return runOnDevice(info, *device, *fileSystem, body);
+    return runOnDevice(info, device, fileSystem, body);
   } catch (const std::exception& error) {
-    device->restore();
+    device.restore();
     writeError(std::string(info.name) + ": " + error.what() + "\n");
     return 1;
   } catch (...) {
-    device->restore();
+    device.restore();
     writeError(std::string(info.name) + ": unexpected failure\n");
     return 1;
   }

@@ -3,6 +3,7 @@
 // end, and the ways out (normal end, failure report, break, end of input).
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "common/console.h"
@@ -27,9 +28,18 @@ using ProgramBody = std::function<void(Console&, Files&)>;
 int runOnDevice(const ProgramInfo& info, ConsoleDevice& device, FileSystem& fileSystem,
                 const ProgramBody& body);
 
-// main(): --help and --version print and return 0, any other argument returns 2; then
-// the terminal front end when standard input and output are both terminals, else the
-// stream front end.
+// The command line: --help and --version print and give 0, any other argument gives 2 after
+// the usage line; nullopt when there is no argument and the program is to run.
+std::optional<int> commandLineStatus(const ProgramInfo& info, int argc, char** argv);
+
+// runOnDevice on the front end that the start-up opened, which is handed back on every way
+// out; an unexpected exception is told on standard error and gives 1.
+int runStarted(const ProgramInfo& info, ConsoleDevice& device, FileSystem& fileSystem,
+               const ProgramBody& body);
+
+// main(), defined by the start-up of each system: the command line, then the console front
+// end when standard input and output are both a console (a terminal), else the stream front
+// end, on the machine's own file system.
 int runMain(const ProgramInfo& info, int argc, char** argv, const ProgramBody& body);
 
 }  // namespace common

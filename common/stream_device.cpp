@@ -1,58 +1,12 @@
 #include "common/stream_device.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
 #include <string>
+#include <utility>
 
-#include "common/stream_input.h"
 #include "common/transcript.h"
 
 namespace common {
 namespace {
-
-volatile std::sig_atomic_t breakSignal = 0;
-
-extern "C" void onBreakSignal(int) { breakSignal = 1; }
-
-// Input from a descriptor, in blocks. SIGINT is blocked except inside ppoll, so a break that
-// arrives just before the wait still cuts it short.
-class DescriptorSource final : public ByteSource {
- public:
-  explicit DescriptorSource(int fd) : fd_(fd) {}
-
-  std::size_t read(std::uint8_t* buffer, std::size_t size, bool& interrupted) override {
-    sigset_t blocked;
-    sigset_t previous;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-    std::size_t got = 0;
-    for (;;) {
-      if (breakSignal != 0) {
-        interrupted = true;
-        break;
-      }
-      pollfd wait{fd_, POLLIN, 0};
-      if (ppoll(&wait, 1, nullptr, &previous) < 0) {
-        if (errno == EINTR) continue;
-        break;  // the descriptor cannot be waited on: the input has ended
-      }
-      const ssize_t n = ::read(fd_, buffer, size);
-      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      if (n > 0) got = static_cast<std::size_t>(n);
-      break;  // 0 or an error: the input has ended
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return got;
-  }
-
- private:
-  int fd_;
-};
 
 // The stream front end makes no sound.
 class SilentSpeaker final : public Speaker {
@@ -65,12 +19,11 @@ class StreamDevice final : public ConsoleDevice {
  public:
   static constexpr std::size_t kFlushSize = 64 * 1024;
 
-  StreamDevice(int input, int output)
-      : output_(output),
+  explicit StreamDevice(std::unique_ptr<StreamPort> port)
+      : port_(std::move(port)),
         transcript_(pending_, {}, kFlushSize, [this] { flush(); }),
-        source_(input),
-        cooker_(source_, {}) {
-    breakSignal = 0;
+        cooker_(*port_, {}) {
+    port_->clearBreak();
     screen_.setListener(&transcript_);
   }
 
@@ -89,7 +42,7 @@ class StreamDevice final : public ConsoleDevice {
   bool waitForKey() override {
     if (!cooker_.byteAtHand()) flush();
     // A break that led here has been answered; only a new one cuts this wait short.
-    breakSignal = 0;
+    port_->clearBreak();
     bool interrupted = false;
     return cooker_.nextByte(interrupted).has_value() || interrupted;
   }
@@ -97,7 +50,7 @@ class StreamDevice final : public ConsoleDevice {
   // Lines of a script are never typed ahead of their question: nothing is thrown away.
   void discardTypeAhead() override {}
   void beep() override {}
-  bool breakRequested() override { return breakSignal != 0; }
+  bool breakRequested() override { return port_->breakRequested(); }
   Clock& clock() override { return clock_; }
   Speaker& speaker() override { return speaker_; }
   Tones::Timing toneTiming() const override { return Tones::Timing::None; }
@@ -105,26 +58,15 @@ class StreamDevice final : public ConsoleDevice {
 
  private:
   void flush() {
-    std::size_t done = 0;
-    while (done < pending_.size() && !outputLost_) {
-      const ssize_t n = ::write(output_, pending_.data() + done, pending_.size() - done);
-      if (n > 0) {
-        done += static_cast<std::size_t>(n);
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else {
-        outputLost_ = true;  // a closed pipe or a full disk: the rest of the output is dropped
-      }
-    }
+    if (!outputLost_ && !pending_.empty()) outputLost_ = !port_->write(pending_);
     pending_.clear();
   }
 
-  int output_;
+  std::unique_ptr<StreamPort> port_;
   bool outputLost_ = false;
   std::string pending_;
   Screen screen_;
   TranscriptWriter transcript_;
-  DescriptorSource source_;
   LineCooker cooker_;
   SteadyClock clock_;
   SilentSpeaker speaker_;
@@ -132,26 +74,8 @@ class StreamDevice final : public ConsoleDevice {
 
 }  // namespace
 
-std::unique_ptr<ConsoleDevice> makeStreamDevice(int input, int output) {
-  return std::make_unique<StreamDevice>(input, output);
-}
-
-void installStreamSignals() {
-  // A script that starts us in the background has SIGINT ignored: it stays ignored, so a
-  // Ctrl+C meant for the job in the foreground never breaks this run.
-  struct sigaction before {};
-  sigaction(SIGINT, nullptr, &before);
-  if (before.sa_handler != SIG_IGN) {
-    struct sigaction action {};
-    action.sa_handler = onBreakSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a blocked read must end
-    sigaction(SIGINT, &action, nullptr);
-  }
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, nullptr);
+std::unique_ptr<ConsoleDevice> makeStreamDevice(std::unique_ptr<StreamPort> port) {
+  return std::make_unique<StreamDevice>(std::move(port));
 }
 
 }  // namespace common

@@ -2,20 +2,26 @@
 // The stream front end for scripts and pipes: answers are lines of standard input; the
 // output is every cell written as UTF-8, LF at each move down, FF at each clear.
 
-#include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include "common/console_device.h"
+#include "common/stream_input.h"
 
 namespace common {
 
-// Reads from the file descriptor `input` and writes to `output`.
-std::unique_ptr<ConsoleDevice> makeStreamDevice(int input, int output);
+// What the stream front end reads its answers from and writes its output to: the standard
+// input and output of the system it runs on.
+class StreamPort : public ByteSource {
+ public:
+  // Writes all the bytes; false once the output cannot take any more (a closed pipe, a full
+  // disk), after which the rest of the output is dropped.
+  virtual bool write(std::string_view bytes) = 0;
+  // Whether a break (Ctrl+C) has come since the last clearBreak.
+  virtual bool breakRequested() = 0;
+  virtual void clearBreak() = 0;
+};
 
-// Lets SIGINT act as Ctrl+C while the stream front end runs (it cuts a wait for input short
-// and the Console ends the program with "*Break*"), and keeps a closed output pipe from
-// killing the program halfway through writing its report: output that cannot be written is
-// dropped and the run goes on to its normal end.
-void installStreamSignals();
+std::unique_ptr<ConsoleDevice> makeStreamDevice(std::unique_ptr<StreamPort> port);
 
 }  // namespace common

@@ -2,7 +2,7 @@
 // output bytes, the flush before each read, "Hit any key", SIGINT and a closed output pipe.
 // The test front end's scripted lines go through the same rules; its beeps are checked here.
 
-#include "common/stream_device.h"
+#include "platform/posix/stream_device.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

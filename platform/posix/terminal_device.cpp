@@ -2,7 +2,7 @@
 // output for the frames, and the signal handling that hands the terminal back on every way
 // out, the fatal signals included.
 
-#include "common/terminal_device.h"
+#include "platform/posix/terminal_device.h"
 
 #include <fcntl.h>
 #include <poll.h>
