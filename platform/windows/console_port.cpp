@@ -171,8 +171,9 @@ void handBackNow() {
   ::SetConsoleCursorInfo(handBack.output, &handBack.savedCursor);
 }
 
-// Ctrl+C reaches the handler only when it is sent to the process from outside, since the
-// keyboard's Ctrl+C is read as a key: a break, as the key is. Ctrl+Break, closing the
+// Ctrl+C reaches the handler when it is sent to the process from outside, and from the
+// keyboard on consoles that make it a signal whatever the input mode (Wine's does): a
+// break, as the key is, after the keys typed before it. Ctrl+Break, closing the
 // window, logging off and shutting down end the program; the console is handed back
 // before the system's own handler ends it.
 BOOL WINAPI onControl(DWORD event) {
@@ -262,7 +263,12 @@ class ConsolePort final : public TerminalPort {
   Input read(int waitMs) override {
     const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(waitMs < 0 ? 0 : waitMs);
     for (;;) {
-      if (takeInterrupt()) return {Input::Kind::Interrupted, {}};
+      if (handBack.interrupted) {
+        // Keys typed before the Ctrl+C are still in the console's buffer: they come first.
+        std::vector<common::Key> before = typedSoFar();
+        if (!before.empty()) return {Input::Kind::Keys, {}, std::move(before)};
+        if (takeInterrupt()) return {Input::Kind::Interrupted, {}};
+      }
       if (redraw_ || sizeChanged()) {
         redraw_ = false;
         return {Input::Kind::Redraw, {}};
@@ -281,11 +287,8 @@ class ConsolePort final : public TerminalPort {
       }
       if (ready == WAIT_OBJECT_0 + 1) continue;  // the flags say what happened
       if (ready != WAIT_OBJECT_0) return {Input::Kind::Ended, {}};
-      INPUT_RECORD records[64];
-      DWORD count = 0;
-      if (!::ReadConsoleInputW(handBack.input, records, 64, &count)) return {Input::Kind::Ended, {}};
       std::vector<common::Key> keys;
-      for (DWORD i = 0; i < count; ++i) take(records[i], keys);
+      if (!readRecords(keys)) return {Input::Kind::Ended, {}};
       if (!keys.empty()) return {Input::Kind::Keys, {}, std::move(keys)};
       // Keys let go, the mouse, focus: nothing to tell; a resize is told at the loop's top.
       if (waitMs >= 0 && !redraw_ && ::GetTickCount64() >= deadline) return {Input::Kind::Timeout, {}};
@@ -341,6 +344,26 @@ class ConsolePort final : public TerminalPort {
     if (now == shown_) return false;
     shown_ = now;
     return true;
+  }
+
+  // Reads what the console holds (it must hold something, or this waits); false when the
+  // console is gone.
+  bool readRecords(std::vector<common::Key>& keys) {
+    INPUT_RECORD records[64];
+    DWORD count = 0;
+    if (!::ReadConsoleInputW(handBack.input, records, 64, &count)) return false;
+    for (DWORD i = 0; i < count; ++i) take(records[i], keys);
+    return true;
+  }
+
+  // The keys in the console's buffer now, without waiting.
+  std::vector<common::Key> typedSoFar() {
+    std::vector<common::Key> keys;
+    DWORD waiting = 0;
+    while (::GetNumberOfConsoleInputEvents(handBack.input, &waiting) && waiting > 0) {
+      if (!readRecords(keys)) break;
+    }
+    return keys;
   }
 
   void take(const INPUT_RECORD& record, std::vector<common::Key>& keys) {

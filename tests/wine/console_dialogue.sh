@@ -1,0 +1,105 @@
+#!/bin/bash
+# console_dialogue.sh WINDOWS_BUILD_DIR: the Windows console front end for real - censara.exe
+# under Wine inside a private tmux server (Wine gives the program a console there): a whole
+# dialogue typed with every editor key, the screen read back, the report of the example run,
+# Ctrl+C while typing, and a window too small. After each way out the
+# terminal's settings must be as before. Exits 77 (skipped) without Wine, tmux or the build.
+#
+# Wine 8's console in tmux knows Home and End only in their xterm form (ESC [ H, ESC [ F),
+# so they are sent that way; Ctrl+arrows, Insert and Delete arrive as tmux sends them.
+set -u
+BUILD=${1:?usage: console_dialogue.sh WINDOWS_BUILD_DIR}
+SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
+command -v wine >/dev/null 2>&1 || { echo "wine not installed: skipped"; exit 77; }
+BUILD=$(cd "$BUILD" 2>/dev/null && pwd) || { echo "no Windows build: skipped"; exit 77; }
+EXE=$BUILD/censara.exe
+[ -f "$EXE" ] || { echo "no $EXE: skipped"; exit 77; }
+
+# A Wine of our own inside the build folder, quiet; made once, before any pane waits on it.
+export WINEPREFIX=${WINEPREFIX:-$BUILD/wine-prefix} WINEDEBUG=-all
+[ -f "$WINEPREFIX/system.reg" ] || wine wineboot --init >/dev/null 2>&1
+
+. "$SOURCE/tests/tmux/lib/tmux_check.bash"
+
+home() { key -l $'\e[H'; }
+end() { key -l $'\e[F'; }
+# start NAME COLUMNS ROWS: censara.exe in a session of its own, in a folder holding the
+# example WAD.
+start() {
+  mkdir -p "$WORK/$1"
+  cp "$SOURCE/tests/data/wads/E3M8.WAD" "$WORK/$1/"
+  start_session "$1" "$2" "$3" "wine '$EXE'" true "$WORK/$1"
+}
+
+# --- A whole dialogue with the editor keys -----------------------------------------------
+start dialogue 80 25
+wait_for 'FILE NAME OF TEXT FILE TO BE GENERATED \(\.TXT\): \? *$' 30000 ||
+  { bad "the report prompt never came"; show; exit 1; }
+row_is title 1 'Heretic version of CENSARA'
+row_is prompt-row 6 'FILE NAME OF TEXT FILE TO BE GENERATED (.TXT): ?'
+
+# Home, Right, Left and Delete take a stray first letter out.
+key -l 'XREPORT.TXT'; home; key Right; key Left; key DC
+row_is home-delete 6 'FILE NAME OF TEXT FILE TO BE GENERATED (.TXT): ? REPORT.TXT'
+cursor_is home-delete 49 5
+key Enter
+check mode 'DO YOU WISH TO USE A DIRECTORY FILE \(Y/N\)\? *$'
+answer maybe                          # refused: the same question again below
+row_is mode-again 9 'DO YOU WISH TO USE A DIRECTORY FILE (Y/N)?'
+key -l Q; key BSpace; key -l N        # Backspace
+row_is backspace 9 'DO YOU WISH TO USE A DIRECTORY FILE (Y/N)? N'
+key Enter
+check wad-prompt 'File to be examined \(\.WAD\): \? *$'
+
+# Escape clears; Tab adds blanks to the next multiple of 8; the Ctrl keys move by words
+# and cut the rest of the line.
+key -l JUNK; key Escape
+check escape 'File to be examined \(\.WAD\): \? *$'
+key -l 'E3M8.WAD'; key Tab; key -l JUNK
+check tab 'File to be examined \(\.WAD\): \? E3M8\.WAD {8}JUNK$'
+key C-Left; key C-Left; key C-Right
+key Left Left Left Left Left Left Left Left; key C-End
+check ctrl-end 'File to be examined \(\.WAD\): \? E3M8\.WAD *$'
+end; key Enter
+check menu 'ENTER A NUMBER \(1 to 7\)\? *$'
+
+# Insert puts the 7 before the 1; End and Backspace take the 1 away.
+key -l 1; key Left; key IC; key -l 7
+check insert 'ENTER A NUMBER \(1 to 7\)\? 71$'
+end; key BSpace
+check end-backspace 'ENTER A NUMBER \(1 to 7\)\? 7$'
+key Enter
+check multiplayer 'DO YOU WANT MULTIPLAYER MODE ITEMS INCLUDED \(Y/N\)\? *$'
+answer Y
+
+check final 'DO YOU WANT TO PROCESS ANOTHER FILE\? \(Y/N\)\? *$' 15000
+row_is final-row 4 'DO YOU WANT TO PROCESS ANOTHER FILE? (Y/N)?'
+row_is final-clear 1 ''
+answer N
+finished 0
+row_is last-screen-kept 4 'DO YOU WANT TO PROCESS ANOTHER FILE? (Y/N)? N'
+cmp -s "$WORK/dialogue/REPORT.TXT" "$SOURCE/tests/golden/censara/censara-REPORT.TXT" && ok ||
+  bad "REPORT.TXT differs from the example run"
+
+# --- Ctrl+C while typing ------------------------------------------------------------------
+start break 80 25
+wait_for 'FILE NAME OF TEXT FILE TO BE GENERATED \(\.TXT\): \? *$' 30000 || { bad "break: no prompt"; show; }
+key -l ABC; key C-c
+check break '\? ABC\*Break\*$'
+check hit-any-key '^Hit any key to return to system$'
+key -l x
+finished 130
+
+# --- A window too small ---------------------------------------------------------------------
+# Wine's console keeps the size the terminal had at the start, so a resize cannot be
+# checked here; Ctrl+C still ends the program behind the notice.
+start small 60 20
+check notice '^This program needs a terminal of 80 columns and 25 rows;$' 30000
+check notice-size '^this one has 60 columns and 20 rows\.$'
+# The notice hides "Hit any key", so a key goes until the program has ended.
+key C-c
+for _ in $(seq 100); do [ -s "$WORK/small.status" ] && break; key -l x; sleep 0.05; done
+finished 130
+
+echo "$pass passed, $fail failed"
+[ "$fail" -eq 0 ]
