@@ -12,6 +12,7 @@
 #include "common/cp437.h"
 #include "common/screen.h"
 #include "common/terminal_painter.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -79,13 +80,7 @@ TEST_P(ConsoleFrameCase, ReadsAsDrawingSteps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, ConsoleFrameCase, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& param) {
-                           std::string name;
-                           for (const char* p = param.param.name; *p != '\0'; ++p) {
-                             name += (std::isalnum(static_cast<unsigned char>(*p)) != 0) ? *p : '_';
-                           }
-                           return name;
-                         });
+                         testsupport::CaseName());
 
 // A console window of 80 x 25 cells, drawn by the steps as the console port draws it.
 struct Window {

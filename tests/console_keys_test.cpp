@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <optional>
 #include <string>
 
 #include "common/console_keys.h"
 #include "common/cp437.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -125,14 +125,7 @@ TEST_P(ConsoleKeyCase, TranslatesAsTheConsoleReports) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, ConsoleKeyCase, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& param) {
-                           std::string name;
-                           for (const char* p = param.param.name; *p != '\0'; ++p) {
-                             const char ch = *p;
-                             name += (std::isalnum(static_cast<unsigned char>(ch)) != 0) ? ch : '_';
-                           }
-                           return name;
-                         });
+                         testsupport::CaseName());
 
 TEST(ConsoleKeys, EveryUpperGlyphOfCodePage437TypesItsByte) {
   // Each of the bytes 128 to 255 has a glyph of its own, so typing it gives the byte back.
