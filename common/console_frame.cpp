@@ -109,7 +109,7 @@ class Reader {
       if (final == 'h') placeCursor();
       steps_.push_back(Step::of(final == 'h' ? Kind::ShowCursor : Kind::HideCursor));
     } else if (final == 'q' && intermediates == " ") {
-      steps_.push_back(Step::shaped(params == "2" || params == "1"      ? Step::Shape::Block
+      steps_.push_back(Step::shaped(params == "2" || params == "1"    ? Step::Shape::Block
                                     : params.empty() || params == "0" ? Step::Shape::Usual
                                                                       : Step::Shape::Underline));
     }
@@ -133,6 +133,8 @@ class Reader {
 
 }  // namespace
 
-std::vector<ConsoleDrawStep> consoleDrawSteps(std::string_view frame) { return Reader().read(frame); }
+std::vector<ConsoleDrawStep> consoleDrawSteps(std::string_view frame) {
+  return Reader().read(frame);
+}
 
 }  // namespace common

@@ -13,14 +13,14 @@ namespace common {
 
 struct ConsoleDrawStep {
   enum class Kind {
-    Clear,        // every cell of the window blank
-    Text,         // `text` from `row`, `column` on, one UTF-16 unit per cell
-    MoveCursor,   // the cursor to `row`, `column`
+    Clear,       // every cell of the window blank
+    Text,        // `text` from `row`, `column` on, one UTF-16 unit per cell
+    MoveCursor,  // the cursor to `row`, `column`
     ShowCursor,
     HideCursor,
     CursorShape,  // `shape`
     Bell,
-    NewLine,      // a line break at the cursor, scrolling the window if it is on the last row
+    NewLine,  // a line break at the cursor, scrolling the window if it is on the last row
   };
   enum class Shape { Usual, Block, Underline };
 
@@ -32,7 +32,9 @@ struct ConsoleDrawStep {
 
   static ConsoleDrawStep of(Kind k) { return at(k, 0, 0); }
   static ConsoleDrawStep at(Kind k, int r, int c) { return {k, r, c, {}, Shape::Usual}; }
-  static ConsoleDrawStep cells(int r, int c, std::u16string t) { return {Kind::Text, r, c, std::move(t), Shape::Usual}; }
+  static ConsoleDrawStep cells(int r, int c, std::u16string t) {
+    return {Kind::Text, r, c, std::move(t), Shape::Usual};
+  }
   static ConsoleDrawStep shaped(Shape s) { return {Kind::CursorShape, 0, 0, {}, s}; }
   bool operator==(const ConsoleDrawStep&) const = default;
 };

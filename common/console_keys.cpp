@@ -15,9 +15,9 @@ bool withCtrl(const ConsoleKeyRecord& r) {
 // pressing one is no mistake to beep at.
 bool typesNothing(std::uint16_t key) {
   using namespace console_key;
-  return key == kShift || key == kControl || key == kMenu || key == kCapital ||
-         key == kNumLock || key == kScroll || key == kPause || key == kLeftWindows ||
-         key == kRightWindows || (key >= kLeftShift && key <= kRightMenu);
+  return key == kShift || key == kControl || key == kMenu || key == kCapital || key == kNumLock ||
+         key == kScroll || key == kPause || key == kLeftWindows || key == kRightWindows ||
+         (key >= kLeftShift && key <= kRightMenu);
 }
 
 // While Alt is held, the keypad's keys spell the number of a character, which arrives when

@@ -41,7 +41,8 @@ static_assert(vk::kPageUp == VK_PRIOR && vk::kPageDown == VK_NEXT && vk::kEnd ==
 static_assert(vk::kHome == VK_HOME && vk::kLeft == VK_LEFT && vk::kUp == VK_UP);
 static_assert(vk::kRight == VK_RIGHT && vk::kDown == VK_DOWN && vk::kInsert == VK_INSERT);
 static_assert(vk::kDelete == VK_DELETE && vk::kClear == VK_CLEAR && vk::kNumpad0 == VK_NUMPAD0);
-static_assert(vk::kNumpad9 == VK_NUMPAD9 && vk::kLeftWindows == VK_LWIN && vk::kRightWindows == VK_RWIN);
+static_assert(vk::kNumpad9 == VK_NUMPAD9 && vk::kLeftWindows == VK_LWIN &&
+              vk::kRightWindows == VK_RWIN);
 static_assert(vk::kF1 == VK_F1 && vk::kNumLock == VK_NUMLOCK && vk::kScroll == VK_SCROLL);
 static_assert(vk::kLeftShift == VK_LSHIFT && vk::kRightMenu == VK_RMENU);
 static_assert(vk::kRightAlt == RIGHT_ALT_PRESSED && vk::kLeftAlt == LEFT_ALT_PRESSED);
@@ -93,7 +94,8 @@ void draw(HANDLE output, WORD blankAttributes, Cursor& cursor, std::string_view 
         for (SHORT r = window.Top; r <= window.Bottom; ++r) {
           const COORD from{window.Left, r};
           ::FillConsoleOutputCharacterW(output, L' ', static_cast<DWORD>(columns), from, &done);
-          ::FillConsoleOutputAttribute(output, blankAttributes, static_cast<DWORD>(columns), from, &done);
+          ::FillConsoleOutputAttribute(output, blankAttributes, static_cast<DWORD>(columns), from,
+                                       &done);
         }
         break;
       case Kind::Text: {
@@ -101,7 +103,8 @@ void draw(HANDLE output, WORD blankAttributes, Cursor& cursor, std::string_view 
         const std::size_t room = static_cast<std::size_t>(columns - step.column + 1);
         const std::size_t length = step.text.size() < room ? step.text.size() : room;
         ::WriteConsoleOutputCharacterW(output, reinterpret_cast<const wchar_t*>(step.text.data()),
-                                       static_cast<DWORD>(length), place(step.row, step.column), &done);
+                                       static_cast<DWORD>(length), place(step.row, step.column),
+                                       &done);
         break;
       }
       case Kind::MoveCursor:
@@ -291,7 +294,9 @@ class ConsolePort final : public TerminalPort {
       if (!readRecords(keys)) return {Input::Kind::Ended, {}};
       if (!keys.empty()) return {Input::Kind::Keys, {}, std::move(keys)};
       // Keys let go, the mouse, focus: nothing to tell; a resize is told at the loop's top.
-      if (waitMs >= 0 && !redraw_ && ::GetTickCount64() >= deadline) return {Input::Kind::Timeout, {}};
+      if (waitMs >= 0 && !redraw_ && ::GetTickCount64() >= deadline) {
+        return {Input::Kind::Timeout, {}};
+      }
     }
   }
 
@@ -335,7 +340,8 @@ class ConsolePort final : public TerminalPort {
     if (!::GetConsoleScreenBufferInfo(handBack.output, &info)) return {};
     const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
     const int columns = info.srWindow.Right - info.srWindow.Left + 1;
-    if (rows <= 0 || columns <= 0) return {};  // a console that cannot tell is taken to be large enough
+    // A console that cannot tell is taken to be large enough.
+    if (rows <= 0 || columns <= 0) return {};
     return {rows, columns};
   }
 
@@ -373,7 +379,8 @@ class ConsolePort final : public TerminalPort {
     }
     if (record.EventType != KEY_EVENT) return;
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    const common::ConsoleKeyRecord ours{key.wVirtualKeyCode, static_cast<char16_t>(key.uChar.UnicodeChar),
+    const common::ConsoleKeyRecord ours{key.wVirtualKeyCode,
+                                        static_cast<char16_t>(key.uChar.UnicodeChar),
                                         key.dwControlKeyState, key.bKeyDown != FALSE};
     const auto typed = common::consoleKey(ours);
     if (!typed) return;

@@ -10,6 +10,7 @@
 // either threading model of the compiler.
 
 #include <windows.h>
+// The wave output needs the types of windows.h before it.
 #include <mmsystem.h>
 
 #include <array>
@@ -107,7 +108,9 @@ class WaveSpeaker final : public common::Speaker {
     std::int64_t count = 0;
   };
   struct Locked {
-    explicit Locked(CRITICAL_SECTION& section) : section_(section) { ::EnterCriticalSection(&section_); }
+    explicit Locked(CRITICAL_SECTION& section) : section_(section) {
+      ::EnterCriticalSection(&section_);
+    }
     ~Locked() { ::LeaveCriticalSection(&section_); }
     Locked(const Locked&) = delete;
     Locked& operator=(const Locked&) = delete;
@@ -150,9 +153,11 @@ class WaveSpeaker final : public common::Speaker {
       if (block.prepared && (block.header.dwFlags & WHDR_DONE) == 0) continue;  // still playing
       if (!nextTone()) return true;
       const std::int64_t left = playing_->count - playing_->next;
-      const auto samples = static_cast<std::size_t>(
-          left < static_cast<std::int64_t>(kBlockSamples) ? left : static_cast<std::int64_t>(kBlockSamples));
-      common::squareWaveSamples(playing_->wave, playing_->next, std::span(block.samples.data(), samples));
+      const auto samples = static_cast<std::size_t>(left < static_cast<std::int64_t>(kBlockSamples)
+                                                        ? left
+                                                        : static_cast<std::int64_t>(kBlockSamples));
+      common::squareWaveSamples(playing_->wave, playing_->next,
+                                std::span(block.samples.data(), samples));
       playing_->next += static_cast<std::int64_t>(samples);
       if (block.prepared) {
         ::waveOutUnprepareHeader(device_, &block.header, sizeof block.header);
@@ -165,7 +170,9 @@ class WaveSpeaker final : public common::Speaker {
         return false;
       }
       block.prepared = true;
-      if (::waveOutWrite(device_, &block.header, sizeof block.header) != MMSYSERR_NOERROR) return false;
+      if (::waveOutWrite(device_, &block.header, sizeof block.header) != MMSYSERR_NOERROR) {
+        return false;
+      }
     }
     return true;
   }
