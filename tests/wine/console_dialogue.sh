@@ -2,8 +2,11 @@
 # console_dialogue.sh WINDOWS_BUILD_DIR: the Windows console front end for real - censara.exe
 # under Wine inside a private tmux server (Wine gives the program a console there): a whole
 # dialogue typed with every editor key, the screen read back, the report of the example run,
-# Ctrl+C while typing, and a window too small. After each way out the
-# terminal's settings must be as before. Exits 77 (skipped) without Wine, tmux or the build.
+# Ctrl+C while typing, a window too small, and a refusal's tone through Wine's sound output
+# (a HOME of our own whose .asoundrc makes ALSA's default device a file over the null
+# device; it also keeps ALSA's complaints about a missing sound card off the screen). After
+# each way out the terminal's settings must be as before. Exits 77 (skipped) without Wine,
+# tmux or the build.
 #
 # Wine 8's console in tmux knows Home and End only in their xterm form (ESC [ H, ESC [ F),
 # so they are sent that way; Ctrl+arrows, Insert and Delete arrive as tmux sends them.
@@ -20,6 +23,16 @@ export WINEPREFIX=${WINEPREFIX:-$BUILD/wine-prefix} WINEDEBUG=-all
 [ -f "$WINEPREFIX/system.reg" ] || wine wineboot --init >/dev/null 2>&1
 
 . "$SOURCE/tests/tmux/lib/tmux_check.bash"
+mkdir "$WORK/home"
+RAW=$WORK/tone.raw
+cat > "$WORK/home/.asoundrc" <<ASOUNDRC
+pcm.!default {
+  type file
+  slave.pcm "null"
+  file "$RAW"
+  format "raw"
+}
+ASOUNDRC
 
 home() { key -l $'\e[H'; }
 end() { key -l $'\e[F'; }
@@ -28,7 +41,8 @@ end() { key -l $'\e[F'; }
 start() {
   mkdir -p "$WORK/$1"
   cp "$SOURCE/tests/data/wads/E3M8.WAD" "$WORK/$1/"
-  start_session "$1" "$2" "$3" "wine '$EXE'" true "$WORK/$1"
+  start_session "$1" "$2" "$3" "wine '$EXE'" \
+    "export HOME=$WORK/home; unset SSH_CONNECTION CENSUS_SOUND" "$WORK/$1"
 }
 
 # --- A whole dialogue with the editor keys -----------------------------------------------
@@ -100,6 +114,30 @@ check notice-size '^this one has 60 columns and 20 rows\.$'
 key C-c
 for _ in $(seq 100); do [ -s "$WORK/small.status" ] && break; key -l x; sleep 0.05; done
 finished 130
+
+# --- A refusal's tone: 100 Hz for 10 ticks (0.549 s) ----------------------------------------
+MEASURE=$BUILD/tests/tone_measure.exe
+if [ -f "$MEASURE" ]; then
+  rm -f "$RAW"
+  start tone 80 25
+  wait_for 'FILE NAME OF TEXT FILE TO BE GENERATED \(\.TXT\): \? *$' 30000 || { bad "tone: no prompt"; show; }
+  answer REPORT.TXT
+  check tone-mode 'DO YOU WISH TO USE A DIRECTORY FILE \(Y/N\)\? *$'
+  answer maybe
+  row_is tone-mode-again 9 'DO YOU WISH TO USE A DIRECTORY FILE (Y/N)?'
+  [ "$($T display -p -t tone '#{window_bell_flag}')" = 0 ] && ok || bad "tone: the bell rang beside the sound card"
+  sleep 0.7  # a QUIT within the tone would cut it off; the device keeps its samples to the end
+  answer QUIT
+  finished 0
+  # Wine hands the wave to ALSA as the program made it: mono, 16 bits, 48000 a second.
+  measured=$(wine "$MEASURE" "$(winepath -w "$RAW" 2>/dev/null)" 48000 | tr -d '\r')
+  echo "written: $measured"
+  read -r seconds hz peak < <(echo "$measured" | sed 's/[a-z]*=//g')
+  awk -v s="${seconds:-0}" 'BEGIN { exit !(s > 0.54 && s < 0.56) }' && ok || bad "the tone lasts $seconds s, want 0.549"
+  awk -v h="${hz:-0}" 'BEGIN { exit !(h > 99 && h < 101) }' && ok || bad "the tone is $hz Hz, want 100"
+else
+  echo "no $MEASURE: the tone is not measured"
+fi
 
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]
