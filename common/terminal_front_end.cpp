@@ -9,8 +9,9 @@ bool blank(std::uint8_t byte) { return byte == 0 || byte == ' '; }
 
 }  // namespace
 
-TerminalFrontEnd::TerminalFrontEnd(std::unique_ptr<TerminalPort> port, Clock& clock)
-    : port_(std::move(port)), clock_(clock) {
+TerminalFrontEnd::TerminalFrontEnd(std::unique_ptr<TerminalPort> port, Clock& clock,
+                                   std::unique_ptr<Speaker> speaker)
+    : port_(std::move(port)), clock_(clock), ownSpeaker_(std::move(speaker)) {
   port_->write(TerminalPainter::startSequence());
   screen_.setListener(this);
   lastRefresh_ = clock_.now() - kRefreshInterval;  // the first output shows at once

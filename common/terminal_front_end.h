@@ -22,8 +22,10 @@ class TerminalFrontEnd final : public ConsoleDevice, private ScreenListener {
   // often, so that a long walk shows its progress without a frame for every cell.
   static constexpr Nanoseconds kRefreshInterval{50'000'000};
 
-  // `clock` paces the refreshes and the tones.
-  TerminalFrontEnd(std::unique_ptr<TerminalPort> port, Clock& clock);
+  // `clock` paces the refreshes and the tones. Tones go to `speaker` when one is given (a
+  // console that can sound a pitch), else they ring the terminal bell.
+  TerminalFrontEnd(std::unique_ptr<TerminalPort> port, Clock& clock,
+                   std::unique_ptr<Speaker> speaker = nullptr);
   ~TerminalFrontEnd() override;
 
   Screen& screen() override { return screen_; }
@@ -34,7 +36,7 @@ class TerminalFrontEnd final : public ConsoleDevice, private ScreenListener {
   bool breakRequested() override;
   void refresh() override;
   Clock& clock() override { return toneClock_; }
-  Speaker& speaker() override { return speaker_; }
+  Speaker& speaker() override { return ownSpeaker_ ? *ownSpeaker_ : speaker_; }
   Tones::Timing toneTiming() const override { return Tones::Timing::Real; }
   void restore() override;
 
@@ -81,6 +83,7 @@ class TerminalFrontEnd final : public ConsoleDevice, private ScreenListener {
   Clock& clock_;
   ToneClock toneClock_{*this};
   BellSpeaker speaker_{*this};
+  std::unique_ptr<Speaker> ownSpeaker_;
   Screen screen_;
   TerminalPainter painter_;
   KeyDecoder decoder_;
