@@ -8,7 +8,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${CENSUS_BUILD_DIR:-$here/build}
-packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev tmux)
+packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev tmux libasound2)
 
 missing=()
 command -v g++ >/dev/null || missing+=(g++)

@@ -63,4 +63,83 @@ char32_t cp437Glyph(std::uint8_t byte) { return kGlyphs[byte]; }
 
 std::string_view cp437Utf8(std::uint8_t byte) { return {kUtf8[byte].bytes, kUtf8[byte].size}; }
 
+std::optional<std::uint8_t> cp437HighByte(char32_t codePoint) {
+  for (std::size_t i = 128; i < kGlyphs.size(); ++i)
+    if (kGlyphs[i] == codePoint) return static_cast<std::uint8_t>(i);
+  return std::nullopt;
+}
+
+std::string cp437ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte < 128) {
+      out += c;
+    } else {
+      out += cp437Utf8(byte);
+    }
+  }
+  return out;
+}
+
+void Utf8Reader::flush(std::vector<Item>& out) {
+  for (int i = 0; i < gathered_; ++i) out.push_back({Item::Kind::Byte, bytes_[i]});
+  gathered_ = 0;
+}
+
+// The first byte of a character: ASCII stands for itself; a lead byte opens a sequence
+// with the range its second byte must fall in (no overlong forms, no surrogates, nothing
+// past U+10FFFF); anything else is kept as it is.
+void Utf8Reader::start(std::uint8_t byte, std::vector<Item>& out) {
+  low_ = 0x80;
+  high_ = 0xBF;
+  if (byte < 0x80) {
+    out.push_back({Item::Kind::Byte, byte});
+    return;
+  }
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    needed_ = 1;
+    codePoint_ = byte & 0x1F;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    needed_ = 2;
+    codePoint_ = byte & 0x0F;
+    if (byte == 0xE0) low_ = 0xA0;
+    if (byte == 0xED) high_ = 0x9F;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    needed_ = 3;
+    codePoint_ = byte & 0x07;
+    if (byte == 0xF0) low_ = 0x90;
+    if (byte == 0xF4) high_ = 0x8F;
+  } else {
+    out.push_back({Item::Kind::Byte, byte});
+    return;
+  }
+  bytes_[0] = byte;
+  gathered_ = 1;
+}
+
+void Utf8Reader::feed(std::uint8_t byte, std::vector<Item>& out) {
+  if (gathered_ == 0) {
+    start(byte, out);
+    return;
+  }
+  if (byte < low_ || byte > high_) {
+    flush(out);
+    start(byte, out);
+    return;
+  }
+  bytes_[gathered_++] = byte;
+  codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
+  low_ = 0x80;
+  high_ = 0xBF;
+  if (gathered_ <= needed_) return;
+  gathered_ = 0;
+  if (const auto high = cp437HighByte(codePoint_)) {
+    out.push_back({Item::Kind::Byte, *high});
+  } else {
+    out.push_back({Item::Kind::Lacking, 0});
+  }
+}
+
 }  // namespace common

@@ -1,8 +1,8 @@
 #pragma once
 // The platform seam of the file system, with DOS-like names: "\" and "/" both separate
 // folders, a name without an exact match takes the one entry of its folder that matches
-// it without regard to letter case, and a missing file whose folder exists is created
-// empty when it is opened.
+// it without regard to letter case, and a missing file whose folder exists opens as an
+// empty file: for reading nothing is created, for writing it is created empty.
 
 #include <cstdint>
 #include <memory>
@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "common/dos_names.h"
 #include "common/failure.h"
 
 namespace common {
@@ -44,7 +45,12 @@ class FileSystem {
                                          Fault& fault) = 0;
 };
 
-// The machine's own file system, defined by the platform folder of each system.
-std::unique_ptr<FileSystem> makeDiskFileSystem();
+// What a read-only open of a missing file gives: a file of length 0 that exists nowhere,
+// so that reading a misspelled name leaves nothing behind.
+std::unique_ptr<OpenFile> makeMissingFile();
+
+// The machine's own file system, defined by the platform folder of each system, with the
+// drives that the environment mapped.
+std::unique_ptr<FileSystem> makeDiskFileSystem(DriveMap drives = {});
 
 }  // namespace common

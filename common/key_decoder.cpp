@@ -147,7 +147,28 @@ void KeyDecoder::addParameter(std::uint8_t byte) {
   }
 }
 
+// Typed text arrives as UTF-8: a character that the code page has becomes its one byte,
+// one that it lacks is a key without a meaning, and bytes that are no UTF-8 are taken as
+// they came.
+void KeyDecoder::typedUtf8(std::uint8_t byte, std::vector<Key>& out) {
+  std::vector<Utf8Reader::Item> items;
+  utf8_.feed(byte, items);
+  for (const Utf8Reader::Item& item : items)
+    out.push_back(item.kind == Utf8Reader::Item::Kind::Byte ? Key::character(item.byte) : control());
+}
+
+void KeyDecoder::flushUtf8(std::vector<Key>& out) {
+  std::vector<Utf8Reader::Item> items;
+  utf8_.flush(items);
+  for (const Utf8Reader::Item& item : items) out.push_back(Key::character(item.byte));
+}
+
 void KeyDecoder::ground(std::uint8_t byte, std::vector<Key>& out) {
+  if (byte >= 0x80) {
+    typedUtf8(byte, out);
+    return;
+  }
+  if (utf8_.pending()) flushUtf8(out);  // a character cut short is kept as its bytes
   switch (byte) {
     case kEsc:
       state_ = State::Escape;
@@ -172,8 +193,6 @@ void KeyDecoder::ground(std::uint8_t byte, std::vector<Key>& out) {
   if (byte < 0x20) {
     out.push_back(control());
   } else {
-    // Printable ASCII, and each byte of a typed UTF-8 character as it is, so that a name
-    // reaches the file system as it was typed.
     out.push_back(Key::character(byte));
   }
 }
@@ -279,6 +298,7 @@ std::vector<Key> KeyDecoder::timeout() {
   std::vector<Key> out;
   switch (state_) {
     case State::Ground:
+      flushUtf8(out);
       break;
     case State::Escape:
       out.push_back(Key::of(Key::Kind::Escape));
@@ -304,6 +324,7 @@ std::vector<Key> KeyDecoder::timeout() {
 }
 
 void KeyDecoder::reset() {
+  utf8_.reset();
   state_ = State::Ground;
   params_.clear();
   overlong_ = false;

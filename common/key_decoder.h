@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/cp437.h"
 #include "common/keys.h"
 
 namespace common {
@@ -28,7 +29,7 @@ class KeyDecoder {
 
   // True while a started sequence waits for more bytes (the caller then reads with the
   // short wait, and calls timeout() when it runs out).
-  bool pending() const { return state_ != State::Ground; }
+  bool pending() const { return state_ != State::Ground || utf8_.pending(); }
 
   // Forgets a half-read sequence (type-ahead discarded).
   void reset();
@@ -44,10 +45,13 @@ class KeyDecoder {
   void finishCsi(std::uint8_t final, std::vector<Key>& out);
   void finishSs3(std::uint8_t final, std::vector<Key>& out);
   void abandon(std::vector<Key>& out);
+  void typedUtf8(std::uint8_t byte, std::vector<Key>& out);
+  void flushUtf8(std::vector<Key>& out);
 
   State state_ = State::Ground;
   std::string params_;  // parameter and intermediate bytes of an open CSI or SS3
   bool overlong_ = false;
+  Utf8Reader utf8_;  // a typed character of more than one byte, while it comes in
 };
 
 }  // namespace common

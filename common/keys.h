@@ -7,7 +7,7 @@ namespace common {
 
 struct Key {
   enum class Kind {
-    Char,  // a typed byte (a UTF-8 character arrives as its bytes, one Key each)
+    Char,  // a typed byte of code page 437 (a typed UTF-8 character is one Key)
     Enter,
     Backspace,
     Delete,

@@ -110,6 +110,7 @@ struct MemoryFileSystem::State {
   std::uint64_t nextInode = 1;
   std::vector<std::pair<int, Fault>> failures;  // opens still to go, and the fault
   std::optional<std::uint64_t> writeBudget;
+  DriveMap drives;
 
   // The node at an exact path, or null; with `make`, missing folders are created.
   Node* find(const std::string& path, bool make) {
@@ -224,6 +225,24 @@ bool MemoryFileSystem::exists(const std::string& path) const {
   return state_->find(path, false) != nullptr;
 }
 
+namespace {
+void collectFiles(const Node& folder, const std::string& prefix, std::vector<std::string>& out) {
+  for (const auto& [name, node] : folder.entries) {
+    if (node->isFolder()) {
+      collectFiles(*node, prefix + name + "/", out);
+    } else {
+      out.push_back(prefix + name);
+    }
+  }
+}
+}  // namespace
+
+std::vector<std::string> MemoryFileSystem::filePaths() const {
+  std::vector<std::string> paths;
+  collectFiles(state_->root, "", paths);
+  return paths;
+}
+
 std::vector<std::uint8_t> MemoryFileSystem::contents(const std::string& path) const {
   const FileData* file = state_->fileIfAny(path);
   if (file == nullptr) return {};
@@ -247,6 +266,8 @@ void MemoryFileSystem::setFolderFull(const std::string& path) {
     throw std::invalid_argument("no folder in memory at " + path);
   node->full = true;
 }
+
+void MemoryFileSystem::setDrives(DriveMap drives) { state_->drives = std::move(drives); }
 
 void MemoryFileSystem::setCurrentFolder(const std::string& path) {
   Node* node = state_->find(path, false);
@@ -277,11 +298,11 @@ std::unique_ptr<OpenFile> MemoryFileSystem::open(std::string_view name, Access a
     return nullptr;
   }
 
-  if (auto refused = nameFault(name)) {
+  DosName split;
+  if (auto refused = machineName(name, state.drives, split)) {
     fault = *refused;
     return nullptr;
   }
-  const DosName split = splitDosName(name);
   Node* folder = split.fromRoot ? &state.root : state.current;
   for (const std::string& typed : split.folders) {
     if (typed == ".") continue;
@@ -315,6 +336,8 @@ std::unique_ptr<OpenFile> MemoryFileSystem::open(std::string_view name, Access a
       return nullptr;
     }
     file = node.file;
+  } else if (access == Access::ReadOnly) {
+    return makeMissingFile();
   } else {
     if (folder->full) {
       fault = Fault::TooManyFiles;

@@ -1,6 +1,9 @@
 #include "common/stream_input.h"
 
 #include <cstring>
+#include <vector>
+
+#include "common/cp437.h"
 #include <utility>
 
 namespace common {
@@ -50,10 +53,26 @@ LineCooker::Result LineCooker::nextLine() {
       overflowTold = true;
     }
   };
+  // The stream speaks UTF-8, as its output does: a character the code page has is its one
+  // byte, one it lacks is dropped with a beep, and bytes that are no UTF-8 are kept.
+  Utf8Reader utf8;
+  std::vector<Utf8Reader::Item> items;
+  auto addItems = [&] {
+    for (const Utf8Reader::Item& item : items) {
+      if (item.kind == Utf8Reader::Item::Kind::Byte) {
+        add(static_cast<char>(item.byte));
+      } else {
+        beep();
+      }
+    }
+    items.clear();
+  };
   for (;;) {
     if (begin_ == end_) {
       bool interrupted = false;
       if (!fill(interrupted)) {
+        utf8.flush(items);
+        addItems();
         if (interrupted) {
           result.status = Result::Status::Break;
           return result;
@@ -65,6 +84,19 @@ LineCooker::Result LineCooker::nextLine() {
     }
     const std::uint8_t byte = buffer_[begin_++];
     readAny = true;
+    if (byte >= 0x80) {
+      if (pendingReturn) {
+        pendingReturn = false;
+        beep();
+      }
+      utf8.feed(byte, items);
+      addItems();
+      continue;
+    }
+    if (utf8.pending()) {
+      utf8.flush(items);
+      addItems();
+    }
     if (pendingReturn) {
       pendingReturn = false;
       if (byte == '\n') return result;

@@ -23,7 +23,8 @@ class ByteSource {
 // Turns the next line into an answer: LF ends it, a CR just before the LF is dropped, a
 // Tab becomes blanks up to the next multiple of 8 (when they all fit), any other control
 // byte (0 to 31, 127) is dropped with a beep, and what does not fit in 255 bytes is dropped
-// with one beep for the line.
+// with one beep for the line. The bytes are UTF-8: a character that code page 437 has is
+// its one byte, one it lacks is dropped with a beep, bytes that are no UTF-8 are kept.
 // A last line without an LF is still an answer.
 class LineCooker {
  public:

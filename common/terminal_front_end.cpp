@@ -10,8 +10,8 @@ bool blank(std::uint8_t byte) { return byte == 0 || byte == ' '; }
 }  // namespace
 
 TerminalFrontEnd::TerminalFrontEnd(std::unique_ptr<TerminalPort> port, Clock& clock,
-                                   std::unique_ptr<Speaker> speaker)
-    : port_(std::move(port)), clock_(clock), ownSpeaker_(std::move(speaker)) {
+                                   ToneOutput output, std::unique_ptr<Speaker> soundCard)
+    : port_(std::move(port)), clock_(clock), output_(output), soundCard_(std::move(soundCard)) {
   port_->write(TerminalPainter::startSequence());
   screen_.setListener(this);
   lastRefresh_ = clock_.now() - kRefreshInterval;  // the first output shows at once
@@ -214,6 +214,19 @@ void TerminalFrontEnd::ToneClock::sleepUntil(Nanoseconds when) {
   owner_.clock_.sleepUntil(when);
 }
 
-void TerminalFrontEnd::BellSpeaker::start(int, Nanoseconds) { owner_.ringBell(); }
+void TerminalFrontEnd::ToneSpeaker::start(int hz, Nanoseconds duration) {
+  if (owner_.output_ == ToneOutput::Off) return;
+  // A sound card that failed in the middle of the run leaves the rest of it to the bell,
+  // without a word: the user hears the tones change, and nothing else does.
+  if (owner_.soundCard_ && !owner_.soundCard_->failed()) {
+    owner_.soundCard_->start(hz, duration);
+  } else {
+    owner_.ringBell();
+  }
+}
+
+void TerminalFrontEnd::ToneSpeaker::stop() {
+  if (owner_.soundCard_) owner_.soundCard_->stop();
+}
 
 }  // namespace common

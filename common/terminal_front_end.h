@@ -1,7 +1,7 @@
 #pragma once
 // The console device of a real terminal, over a TerminalPort: the screen model drawn by the
-// painter, answers typed through the key decoder and the line editor, the bell for beeps
-// and tones.
+// painter, answers typed through the key decoder and the line editor, the bell for beeps,
+// and tones through a sound card or the bell.
 
 #include <deque>
 #include <memory>
@@ -11,6 +11,7 @@
 #include "common/key_decoder.h"
 #include "common/keys.h"
 #include "common/line_editor.h"
+#include "common/sound_setting.h"
 #include "common/terminal_painter.h"
 #include "common/terminal_port.h"
 
@@ -22,10 +23,12 @@ class TerminalFrontEnd final : public ConsoleDevice, private ScreenListener {
   // often, so that a long walk shows its progress without a frame for every cell.
   static constexpr Nanoseconds kRefreshInterval{50'000'000};
 
-  // `clock` paces the refreshes and the tones. Tones go to `speaker` when one is given (a
-  // console that can sound a pitch), else they ring the terminal bell.
+  // `clock` paces the refreshes and the tones. Tones sound through `soundCard` while it works
+  // and ring the bell when there is none or once it has failed; with ToneOutput::Off they
+  // neither sound nor wait.
   TerminalFrontEnd(std::unique_ptr<TerminalPort> port, Clock& clock,
-                   std::unique_ptr<Speaker> speaker = nullptr);
+                   ToneOutput output = ToneOutput::Bell,
+                   std::unique_ptr<Speaker> soundCard = nullptr);
   ~TerminalFrontEnd() override;
 
   Screen& screen() override { return screen_; }
@@ -36,8 +39,10 @@ class TerminalFrontEnd final : public ConsoleDevice, private ScreenListener {
   bool breakRequested() override;
   void refresh() override;
   Clock& clock() override { return toneClock_; }
-  Speaker& speaker() override { return ownSpeaker_ ? *ownSpeaker_ : speaker_; }
-  Tones::Timing toneTiming() const override { return Tones::Timing::Real; }
+  Speaker& speaker() override { return speaker_; }
+  Tones::Timing toneTiming() const override {
+    return output_ == ToneOutput::Off ? Tones::Timing::None : Tones::Timing::Real;
+  }
   void restore() override;
 
   // The row where the shell's prompt goes after the end: below the last row in use.
@@ -54,12 +59,13 @@ class TerminalFrontEnd final : public ConsoleDevice, private ScreenListener {
    private:
     TerminalFrontEnd& owner_;
   };
-  // A tone rings the terminal bell once as it starts; the terminal has no pitch to give.
-  class BellSpeaker final : public Speaker {
+  // A tone goes to the sound card while it works; otherwise it rings the terminal bell once
+  // as it starts, since the terminal has no pitch to give.
+  class ToneSpeaker final : public Speaker {
    public:
-    explicit BellSpeaker(TerminalFrontEnd& owner) : owner_(owner) {}
+    explicit ToneSpeaker(TerminalFrontEnd& owner) : owner_(owner) {}
     void start(int hz, Nanoseconds duration) override;
-    void stop() override {}
+    void stop() override;
 
    private:
     TerminalFrontEnd& owner_;
@@ -82,8 +88,9 @@ class TerminalFrontEnd final : public ConsoleDevice, private ScreenListener {
   std::unique_ptr<TerminalPort> port_;
   Clock& clock_;
   ToneClock toneClock_{*this};
-  BellSpeaker speaker_{*this};
-  std::unique_ptr<Speaker> ownSpeaker_;
+  ToneOutput output_;
+  std::unique_ptr<Speaker> soundCard_;
+  ToneSpeaker speaker_{*this};
   Screen screen_;
   TerminalPainter painter_;
   KeyDecoder decoder_;

@@ -22,8 +22,13 @@ class Clock {
 class Speaker {
  public:
   virtual ~Speaker() = default;
+  // Starts a tone and returns at once.
   virtual void start(int hz, Nanoseconds duration) = 0;
+  // Cuts off whatever sounds.
   virtual void stop() = 0;
+  // True once the device behind it has stopped working for good; its owner then sounds the
+  // tones some other way.
+  virtual bool failed() const { return false; }
 };
 
 class SteadyClock final : public Clock {

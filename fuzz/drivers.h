@@ -212,7 +212,8 @@ inline Bytes smallWad(std::string_view marker) {
 // censara in batch mode with the bytes as the listing, in a folder that holds two small
 // WADs (E1.WAD at the top and WADS/E2.WAD). The run ends normally, or through the failure
 // report when a listed name cannot be opened (a folder that does not exist, a name the file
-// system refuses); the WADs and the listing stay as they were.
+// system refuses); the WADs and the listing stay as they were, and no file but the report
+// is added.
 inline std::string scanAsListing(std::span<const std::uint8_t> input) {
   const auto data = capped(input);
   const Bytes listing(data.begin(), data.end());
@@ -234,6 +235,10 @@ inline std::string scanAsListing(std::span<const std::uint8_t> input) {
   if (files.contents("LIST.TXT") != listing) return "censara changed the listing";
   if (files.contents("E1.WAD") != e1 || files.contents("WADS/E2.WAD") != e2)
     return "censara changed a listed WAD";
+  // Reading creates nothing: the report is the only file that may have been added.
+  for (const std::string& path : files.filePaths())
+    if (path != "E1.WAD" && path != "LIST.TXT" && path != "WADS/E2.WAD" && path != "REPORT.TXT")
+      return "censara left the file " + path;
   return {};
 }
 

@@ -53,29 +53,38 @@ bool ListingScanner::tokenEndsInWad() const {
   return tokenLength_ >= 4 && lastFour_ == kDotWad;
 }
 
+// The path of a heading is everything behind its second blank, blanks inside it kept and
+// those at its end dropped; a heading that ends before its second blank, or has nothing
+// behind it, has no path, so the names below it are looked for in the current folder and
+// never at the root.
+void ListingScanner::endHeading() {
+  std::string path = readingPath() ? token_ : std::string();
+  while (!path.empty() && path.back() == static_cast<char>(kBlank)) path.pop_back();
+  pathPrefix_ = path.empty() ? std::string() : path + "\\";
+  prefixTooLong_ = !path.empty() && tokenTooLong();
+  clearToken();
+  blankCount_ = 0;
+  inHeading_ = false;
+}
+
 std::optional<ListedName> ListingScanner::feed(std::uint8_t byte) {
-  // The CR that ends a heading line makes the path prefix of the names below it.
-  if (byte == kCr && blankCount_ == 2) {
-    pathPrefix_ = token_ + "\\";
-    prefixTooLong_ = tokenTooLong();
-    clearToken();
-    blankCount_ = 0;
-    inHeading_ = false;
-  }
+  // A heading line ends at its CR or its LF, whichever comes first: listings copied from
+  // DOS often have lost their CRs on the way.
+  if (inHeading_ && (byte == kCr || byte == kLf)) endHeading();
   // A name is recognised only when the byte behind it is read; that byte is passed over.
-  if (tokenEndsInWad()) {
+  // The bytes of a heading's path are the path, whatever they end in.
+  if (!readingPath() && tokenEndsInWad()) {
     ListedName listed{pathPrefix_ + token_, token_, prefixTooLong_ || tokenTooLong()};
     clearToken();
     return listed;
   }
   append(byte);
   if (tokenLength_ == 9 && common::upperCase(token_) == "DIRECTORY") inHeading_ = true;
-  // Inside the heading line only blanks count: the second one starts the path.
-  if (byte == kBlank && inHeading_) {
+  // Inside the heading line only blanks count, up to the second one, which starts the path.
+  if (byte == kBlank && inHeading_ && !readingPath()) {
     ++blankCount_;
     clearToken();
   }
-  if (byte == kBlank && blankCount_ == 2) clearToken();
   if (!inHeading_ && (byte == kTab || byte == kCr || byte == kLf || byte == kBlank))
     clearToken();
   return std::nullopt;

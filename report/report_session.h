@@ -31,8 +31,8 @@ struct ListedName {
 inline constexpr std::size_t kTokenLimit = 64 * 1024;
 
 // The byte-wise scan of a saved wide directory listing. The heading line ("Directory of
-// C:\WADS") gives the path of the names that follow it; outside the heading every blank,
-// tab, CR and LF ends a name.
+// C:\WADS", ended by CR or LF) gives the path of the names that follow it; outside the
+// heading every blank, tab, CR and LF ends a name.
 class ListingScanner {
  public:
   // A new listing: no path prefix, no heading, nothing gathered.
@@ -51,6 +51,9 @@ class ListingScanner {
  private:
   void append(std::uint8_t byte);
   bool tokenEndsInWad() const;
+  void endHeading();
+  // Behind the heading's second blank: the bytes gathered are its path.
+  bool readingPath() const { return inHeading_ && blankCount_ >= 2; }
 
   std::string token_;              // at most kTokenLimit bytes
   std::uint64_t tokenLength_ = 0;  // every byte gathered, held or not

@@ -105,4 +105,83 @@ TEST(Cp437, EveryGlyphTakesOneColumn) {
 }
 #endif
 
+// Typed or streamed UTF-8 as the programs read it: bytes in, items out.
+using Item = common::Utf8Reader::Item;
+Item byteItem(int b) { return {Item::Kind::Byte, static_cast<std::uint8_t>(b)}; }
+const Item kLacking{Item::Kind::Lacking, 0};
+
+std::vector<Item> readUtf8(std::string_view bytes, bool flush = true) {
+  common::Utf8Reader reader;
+  std::vector<Item> out;
+  for (const char c : bytes) reader.feed(static_cast<std::uint8_t>(c), out);
+  if (flush) reader.flush(out);
+  return out;
+}
+
+TEST(Cp437, EveryUpperGlyphReadsBackAsItsByte) {
+  for (int b = 128; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    EXPECT_EQ(readUtf8(common::cp437Utf8(byte)), std::vector<Item>{byteItem(b)})
+        << "byte 0x" << std::hex << b;
+    EXPECT_EQ(common::cp437HighByte(common::cp437Glyph(byte)), byte);
+  }
+}
+
+struct Utf8Case {
+  const char* name;
+  std::string bytes;
+  std::vector<Item> items;
+};
+
+class Utf8ReaderTest : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8ReaderTest, GivesCodePageBytesAndKeepsWhatIsNoUtf8) {
+  EXPECT_EQ(readUtf8(GetParam().bytes), GetParam().items);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8ReaderTest,
+    ::testing::Values(
+        Utf8Case{"Ascii", "aZ~", {byteItem('a'), byteItem('Z'), byteItem('~')}},
+        Utf8Case{"EAcute", "\xC3\xA9", {byteItem(0x82)}},
+        Utf8Case{"PoundHalfBoxDrawing", "\xC2\xA3\xC2\xBD\xE2\x95\x94",
+                 {byteItem(0x9C), byteItem(0xAB), byteItem(0xC9)}},
+        Utf8Case{"NoBreakSpace", "\xC2\xA0", {byteItem(0xFF)}},
+        // The code page lacks these: the euro sign, a four-byte emoji, and the pictures
+        // of the control codes 1 and 127.
+        Utf8Case{"Euro", "\xE2\x82\xAC", {kLacking}},
+        Utf8Case{"FourBytes", "\xF0\x9F\x98\x80", {kLacking}},
+        Utf8Case{"SmileAndHouse", "\xE2\x98\xBA\xE2\x8C\x82", {kLacking, kLacking}},
+        // Not UTF-8: each byte is kept as it stands, and what follows is read afresh.
+        Utf8Case{"LoneContinuation", "\x82" "A", {byteItem(0x82), byteItem('A')}},
+        Utf8Case{"Latin1EAcute", "caf\xE9", {byteItem('c'), byteItem('a'), byteItem('f'), byteItem(0xE9)}},
+        Utf8Case{"CutByAscii", "\xC3" "A", {byteItem(0xC3), byteItem('A')}},
+        Utf8Case{"CutByNewLead", "\xE2\x82\xC3\xA9", {byteItem(0xE2), byteItem(0x82), byteItem(0x82)}},
+        Utf8Case{"Overlong", "\xC0\xAF\xE0\x80\xAF",
+                 {byteItem(0xC0), byteItem(0xAF), byteItem(0xE0), byteItem(0x80), byteItem(0xAF)}},
+        Utf8Case{"Surrogate", "\xED\xA0\x80", {byteItem(0xED), byteItem(0xA0), byteItem(0x80)}},
+        Utf8Case{"PastTheLastCodePoint", "\xF4\x90\x80\x80\xFF",
+                 {byteItem(0xF4), byteItem(0x90), byteItem(0x80), byteItem(0x80), byteItem(0xFF)}},
+        Utf8Case{"EndsInside", "a\xE2\x82", {byteItem('a'), byteItem(0xE2), byteItem(0x82)}}),
+    [](const ::testing::TestParamInfo<Utf8Case>& param) { return std::string(param.param.name); });
+
+TEST(Cp437, AnOpenSequenceWaitsForItsLastByte) {
+  common::Utf8Reader reader;
+  std::vector<Item> out;
+  reader.feed(0xE2, out);
+  reader.feed(0x95, out);
+  EXPECT_TRUE(reader.pending());
+  EXPECT_TRUE(out.empty());
+  reader.feed(0x94, out);
+  EXPECT_FALSE(reader.pending());
+  EXPECT_EQ(out, std::vector<Item>{byteItem(0xC9)});  // ╔
+}
+
+TEST(Cp437, NamesGoToTheMachineAsUtf8) {
+  EXPECT_EQ(common::cp437ToUtf8("E1M1.WAD"), "E1M1.WAD");
+  EXPECT_EQ(common::cp437ToUtf8("\x82.WAD"), "\xC3\xA9.WAD");            // é
+  EXPECT_EQ(common::cp437ToUtf8("\x9A" "BER"), "\xC3\x9C" "BER");        // Ü
+  EXPECT_EQ(common::cp437ToUtf8(std::string("\x01\x7F", 2)), "\x01\x7F");  // below 128 as is
+}
+
 }  // namespace

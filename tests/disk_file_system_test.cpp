@@ -119,6 +119,7 @@ class Tree {
   virtual bool exists(const std::string& path) = 0;
   virtual std::string text(const std::string& path) = 0;
   virtual std::string root() = 0;  // what a name must start with to begin at the tree
+  virtual void mapDrives(DriveMap drives) = 0;
 };
 
 class DiskTree final : public Tree {
@@ -131,6 +132,7 @@ class DiskTree final : public Tree {
   bool exists(const std::string& path) override { return folder_.exists(path); }
   std::string text(const std::string& path) override { return folder_.read(path); }
   std::string root() override { return folder_.path(); }
+  void mapDrives(DriveMap drives) override { fileSystem_ = makeDiskFileSystem(std::move(drives)); }
 
  private:
   TempFolder folder_;
@@ -147,6 +149,7 @@ class MemoryTree final : public Tree {
   bool exists(const std::string& path) override { return memory_.exists(path); }
   std::string text(const std::string& path) override { return memory_.text(path); }
   std::string root() override { return ""; }
+  void mapDrives(DriveMap drives) override { memory_.setDrives(std::move(drives)); }
 
  private:
   MemoryFileSystem memory_;
@@ -155,7 +158,7 @@ class MemoryTree final : public Tree {
 struct NameCase {
   std::string typed;  // a leading "@" stands for the tree's root folder
   std::string opens;  // the file that is opened, its text being its own path ...
-  bool created = false;  // ... or the file created empty, exactly as named here
+  bool created = false;  // ... or missing: empty, and created exactly as named here for writing
   std::optional<Fault> fault;
 };
 
@@ -191,9 +194,17 @@ const std::vector<NameCase> kNameCases = {
     // A drive prefix is an ordinary folder name.
     opens("@\\C:\\X.WAD", "C:/x.wad"),
     fails("C:\\x.wad", Fault::PathNotFound),
-    // Bytes above 127 match only as they stand.
-    opens("@\\\xC3\x9C" "BER.WAD", "\xC3\x9C" "ber.wad"),
-    creates("@\\\xC3\xBC" "ber.wad", "\xC3\xBC" "ber.wad"),
+    // Names are code page 437 and reach the machine as UTF-8: Ü (0x9A) finds "Über.wad",
+    // its letters above 127 matching only as they stand, so ü (0x81) is another name.
+    opens("@\\\x9A" "BER.WAD", "\xC3\x9C" "ber.wad"),
+    creates("@\\\x81" "ber.wad", "\xC3\xBC" "ber.wad"),
+    // 127 times é is 254 bytes in UTF-8, and fits; 128 times is 256, and does not.
+    creates(std::string(127, '\x82') + "W", [] {
+      std::string utf8 = "WADS/";
+      for (int i = 0; i < 127; ++i) utf8 += "\xC3\xA9";
+      return utf8 + "W";
+    }()),
+    fails(std::string(128, '\x82'), Fault::BadFileName),
     // Faults.
     fails("@\\NOWHERE\\x.wad", Fault::PathNotFound),
     fails("@\\NOWHERE\\", Fault::PathNotFound),
@@ -256,8 +267,12 @@ TEST_P(NameRuleTest, OpensCreatesOrRefusesAsTheNameSays) {
     }
     ASSERT_NE(file, nullptr) << "fault " << faultMessage(fault);
     EXPECT_EQ(readAll(*file), c.created ? "" : c.opens);
-    EXPECT_TRUE(tree_->exists(c.opens));
-    EXPECT_EQ(tree_->text(c.opens), c.created ? "" : c.opens);
+    // Reading a missing name creates nothing; writing creates it empty.
+    const bool there = !c.created || access == Access::ReadWrite;
+    EXPECT_EQ(tree_->exists(c.opens), there);
+    if (there) {
+      EXPECT_EQ(tree_->text(c.opens), c.created ? "" : c.opens);
+    }
   }
   // Nothing that was there is emptied, whatever was typed.
   for (const std::string& path : kTreeFiles) EXPECT_EQ(tree_->text(path), path);
@@ -265,6 +280,67 @@ TEST_P(NameRuleTest, OpensCreatesOrRefusesAsTheNameSays) {
 
 INSTANTIATE_TEST_SUITE_P(BothFileSystems, NameRuleTest, ::testing::ValuesIn(nameParams()),
                          nameParamName);
+
+// Drive letters: C: is a folder named from the root, D: one relative to the current folder,
+// E: a folder that does not exist; F: is not mapped and stays an ordinary name.
+struct DriveCase {
+  std::string typed;
+  std::string opens;  // "" when the name fails
+  std::optional<Fault> fault;
+};
+
+class DriveRuleTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DriveRuleTest, MappedDrivesNameTheirFolders) {
+  std::unique_ptr<Tree> tree;
+  if (GetParam()) {
+    tree = std::make_unique<DiskTree>();
+  } else {
+    tree = std::make_unique<MemoryTree>();
+  }
+  for (const std::string path : {"DOS/C/WADS/E1.WAD", "DOS/C/TOP.WAD", "WADS/DRIVED/X.WAD"})
+    tree->addFile(path, path);
+  tree->enter("WADS");
+  DriveMap drives;
+  drives.map('C', tree->root() + "/DOS/C");
+  drives.map('d', "DRIVED");
+  drives.map('E', tree->root() + "/NOWHERE");
+  tree->mapDrives(drives);
+
+  const std::vector<DriveCase> cases = {
+      {"C:\\WADS\\E1.WAD", "DOS/C/WADS/E1.WAD", {}},
+      {"c:/wads/e1.wad", "DOS/C/WADS/E1.WAD", {}},
+      {"C:TOP.WAD", "DOS/C/TOP.WAD", {}},
+      {"C:\\..\\C\\TOP.WAD", "DOS/C/TOP.WAD", {}},
+      {"d:\\X.WAD", "WADS/DRIVED/X.WAD", {}},
+      {"D:\\x.wad", "WADS/DRIVED/X.WAD", {}},
+      {"C:\\", "", Fault::PathFileAccess},
+      {"C:\\NOPE\\E1.WAD", "", Fault::PathNotFound},
+      {"E:\\E1.WAD", "", Fault::PathNotFound},
+      {"F:\\E1.WAD", "", Fault::PathNotFound},
+  };
+  for (const DriveCase& c : cases) {
+    SCOPED_TRACE("typed: " + c.typed);
+    Fault fault = Fault::IllegalFunctionCall;
+    std::unique_ptr<OpenFile> file = tree->fileSystem().open(c.typed, Access::ReadOnly, fault);
+    if (c.fault) {
+      EXPECT_EQ(file, nullptr);
+      EXPECT_EQ(fault, *c.fault);
+      continue;
+    }
+    ASSERT_NE(file, nullptr) << faultMessage(fault);
+    EXPECT_EQ(readAll(*file), c.opens);
+  }
+  // A name above 127 goes into the drive's folder as UTF-8 when it is written.
+  Fault fault = Fault::IllegalFunctionCall;
+  EXPECT_NE(tree->fileSystem().open("C:\\\x82.TXT", Access::ReadWrite, fault), nullptr);
+  EXPECT_TRUE(tree->exists("DOS/C/\xC3\xA9.TXT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFileSystems, DriveRuleTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return std::string(param.param ? "Disk" : "Memory");
+                         });
 
 // ---------------------------------------------------------------------------------------
 // The disk alone.
@@ -291,7 +367,7 @@ class DiskFileSystemTest : public ::testing::Test {
   std::unique_ptr<FileSystem> disk_ = makeDiskFileSystem();
 };
 
-TEST_F(DiskFileSystemTest, MissingFileIsCreatedEmptyAndStays) {
+TEST_F(DiskFileSystemTest, MissingFileReadsEmptyAndIsCreatedOnlyForWriting) {
   const mode_t previous = ::umask(027);
   for (Access access : {Access::ReadOnly, Access::ReadWrite}) {
     const std::string name = access == Access::ReadOnly ? "READ.WAD" : "WRITE.TXT";
@@ -301,8 +377,13 @@ TEST_F(DiskFileSystemTest, MissingFileIsCreatedEmptyAndStays) {
       std::uint64_t length = 99;
       EXPECT_EQ(file->length(length), std::nullopt);
       EXPECT_EQ(length, 0u);
+      EXPECT_EQ(readAll(*file), "");
     }
     struct stat status {};
+    if (access == Access::ReadOnly) {
+      EXPECT_NE(::lstat(folder_.at(name).c_str(), &status), 0) << "reading created " << name;
+      continue;
+    }
     ASSERT_EQ(::stat(folder_.at(name).c_str(), &status), 0) << name;
     EXPECT_TRUE(S_ISREG(status.st_mode));
     EXPECT_EQ(status.st_size, 0);
@@ -437,12 +518,16 @@ TEST_F(DiskFileSystemTest, PermissionsThatRefuse) {
       {"SHUT/E1M1.WAD", Access::ReadOnly, Fault::PathFileAccess},
       {"SHUT/NEW.WAD", Access::ReadOnly, Fault::PathFileAccess},
       // A folder that may only be searched is walked by exact names; its entries cannot
-      // be listed, so a lookalike finds nothing, and the file cannot be created there.
+      // be listed, so a lookalike finds nothing: read, the name is missing; written, it
+      // cannot be created there.
       {"SEARCH/E1M1.WAD", Access::ReadOnly, std::nullopt},
       {"search/E1M1.WAD", Access::ReadOnly, std::nullopt},
-      {"SEARCH/e1m1.wad", Access::ReadOnly, Fault::PathFileAccess},
+      {"SEARCH/e1m1.wad", Access::ReadOnly, std::nullopt},
+      {"SEARCH/e1m1.wad", Access::ReadWrite, Fault::PathFileAccess},
       {"READONLY/E1M1.WAD", Access::ReadWrite, std::nullopt},
-      {"READONLY/NEW.WAD", Access::ReadOnly, Fault::PathFileAccess},
+      // Reading a missing name needs no right to create it.
+      {"READONLY/NEW.WAD", Access::ReadOnly, std::nullopt},
+      {"READONLY/NEW.TXT", Access::ReadWrite, Fault::PathFileAccess},
   };
   for (const Case& c : cases) EXPECT_EQ(faultOf(c.name, c.access), c.fault) << c.name;
   EXPECT_EQ(folder_.read("LOCKED.TXT"), "keep");
@@ -554,7 +639,7 @@ TEST_F(DiskFileSystemTest, NoDescriptorLeftIsTooManyFiles) {
   rlimit none = previous;
   none.rlim_cur = static_cast<rlim_t>(probe);  // every descriptor from here on is refused
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
-  const std::optional<Fault> fault = faultOf("NEW.WAD", Access::ReadOnly);
+  const std::optional<Fault> fault = faultOf("NEW.TXT", Access::ReadWrite);
   ::setrlimit(RLIMIT_NOFILE, &previous);
   EXPECT_EQ(fault, Fault::TooManyFiles);
 }

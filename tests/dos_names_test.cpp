@@ -48,7 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"../wads/dm.wad", std::nullopt},
                       FaultCase{" ", std::nullopt},
                       FaultCase{"h\xC3\xA9r\xC3\xA9tique.wad", std::nullopt},
-                      FaultCase{"\x80\xFF", std::nullopt}));
+                      FaultCase{"\x80\xFF", std::nullopt},
+                      // The limit counts the bytes of the UTF-8 name: é is two of them.
+                      FaultCase{std::string(127, '\x82') + "W", std::nullopt},
+                      FaultCase{std::string(128, '\x82'), Fault::BadFileName}));
 
 struct SplitCase {
   std::string name;
@@ -83,6 +86,66 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"\\", {true, {}, ""}},
         SplitCase{"//", {true, {}, ""}},
         SplitCase{" A B ", {false, {}, " A B "}}));
+
+TEST(DriveMapTest, ReadsTheDriveVariablesOfTheEnvironment) {
+  const std::vector<std::string> environment = {
+      "HOME=/home/me",
+      "CENSUS_DRIVE_C=/home/me/dos",
+      "CENSUS_DRIVE_d=games",
+      "CENSUS_DRIVE_e=/lower",  // the upper-case name wins over the lower-case one
+      "CENSUS_DRIVE_E=/upper",
+      "CENSUS_DRIVE_F=",        // empty: not mapped
+      "CENSUS_DRIVE_GH=/two",   // not one letter
+      "CENSUS_DRIVE_1=/digit",
+      "census_drive_K=/lower-name",
+      "CENSUS_DRIVE_Z=/a=b",    // everything behind the first = is the folder
+  };
+  const DriveMap drives = DriveMap::fromEnvironment(environment);
+  auto folder = [&](char letter) {
+    const std::string* mapped = drives.folderOf(letter);
+    return mapped ? std::optional<std::string>(*mapped) : std::nullopt;
+  };
+  EXPECT_EQ(folder('C'), "/home/me/dos");
+  EXPECT_EQ(folder('c'), "/home/me/dos");
+  EXPECT_EQ(folder('D'), "games");
+  EXPECT_EQ(folder('E'), "/upper");
+  EXPECT_EQ(folder('F'), std::nullopt);
+  EXPECT_EQ(folder('G'), std::nullopt);
+  EXPECT_EQ(folder('K'), std::nullopt);
+  EXPECT_EQ(folder('Z'), "/a=b");
+  EXPECT_EQ(folder('1'), std::nullopt);
+}
+
+struct MachineCase {
+  std::string typed;
+  DosName name;
+};
+
+class MachineNameTest : public ::testing::TestWithParam<MachineCase> {};
+
+TEST_P(MachineNameTest, MapsTheDriveAndTurnsTheNameIntoUtf8) {
+  DriveMap drives;
+  drives.map('C', "/home/me/dos");
+  drives.map('D', "rel/d\xC3\xA9");  // the machine's own bytes, taken as they are
+  DosName name;
+  EXPECT_EQ(machineName(GetParam().typed, drives, name), std::nullopt);
+  EXPECT_EQ(name, GetParam().name) << GetParam().typed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, MachineNameTest,
+    ::testing::Values(
+        MachineCase{"C:\\WADS\\E1.WAD", {true, {"home", "me", "dos", "WADS"}, "E1.WAD"}},
+        MachineCase{"c:/wads/e1.wad", {true, {"home", "me", "dos", "wads"}, "e1.wad"}},
+        MachineCase{"C:E1.WAD", {true, {"home", "me", "dos"}, "E1.WAD"}},
+        MachineCase{"C:\\", {true, {"home", "me", "dos"}, ""}},
+        MachineCase{"D:\\\x82.WAD", {false, {"rel", "d\xC3\xA9"}, "\xC3\xA9.WAD"}},
+        // An unmapped drive is an ordinary first component, as is a colon elsewhere.
+        MachineCase{"X:\\E1.WAD", {false, {"X:"}, "E1.WAD"}},
+        MachineCase{"\\C:\\E1.WAD", {true, {"C:"}, "E1.WAD"}},
+        MachineCase{"1:\\E1.WAD", {false, {"1:"}, "E1.WAD"}},
+        // Code page 437 bytes above 127 become UTF-8; the bytes below stay.
+        MachineCase{"\x9A" "BER\\\xAB.WAD", {false, {"\xC3\x9C" "BER"}, "\xC2\xBD.WAD"}}));
 
 TEST(SameIgnoringCaseTest, FoldsTheAsciiLettersOnly) {
   struct Case {

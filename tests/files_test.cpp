@@ -235,18 +235,18 @@ TEST_F(FilesTest, AWriteOnOneChannelIsSeenOnAnother) {
   EXPECT_EQ(files_.readByteAt(1, 9), '!');
 }
 
-TEST_F(FilesTest, MissingFileOpensEmptyAndStays) {
+TEST_F(FilesTest, MissingFileReadsEmptyAndIsCreatedOnlyForWriting) {
   memory_.addFolder("WADS");
   files_.openFile("WADS\\Typo.wad", 1, Access::ReadOnly);
   EXPECT_EQ(files_.fileLength(1), 0u);
   EXPECT_EQ(files_.readByteAt(1, 1), 0);
   files_.closeFile(1);
-  EXPECT_TRUE(memory_.exists("WADS/Typo.wad"));
-  EXPECT_EQ(memory_.contents("WADS/Typo.wad"), Bytes{});
-  // Opened again by another spelling, it is the same file, still empty.
-  files_.openFile("wads/TYPO.WAD", 1, Access::ReadWrite);
+  EXPECT_TRUE(memory_.filePaths().empty()) << "reading a missing name created a file";
+  // Written, it is created under the name as typed.
+  files_.openFile("WADS\\Typo.txt", 1, Access::ReadWrite);
   EXPECT_EQ(files_.fileLength(1), 0u);
-  EXPECT_FALSE(memory_.exists("WADS/TYPO.WAD"));
+  files_.closeFile(1);
+  EXPECT_EQ(memory_.filePaths(), std::vector<std::string>{"WADS/Typo.txt"});
 }
 
 TEST_F(FilesTest, ExistingFileIsNeverCutShort) {

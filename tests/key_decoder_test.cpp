@@ -48,8 +48,16 @@ const std::vector<Case> kCases = {
     {"Ctrl+C is the break key", {"\x03"}, {k(Kind::Break)}},
     {"other control bytes", {"\x01\x1a"}, {k(Kind::Control), k(Kind::Control)}},
     {"printable text", {"aZ ~"}, {c('a'), c('Z'), c(' '), c('~')}},
-    {"UTF-8 e acute stays two bytes", {"\xc3\xa9"}, {c('\xc3'), c('\xa9')}},
-    {"UTF-8 euro sign stays three bytes", {"\xe2\x82\xac"}, {c('\xe2'), c('\x82'), c('\xac')}},
+    // Typed UTF-8 becomes the code page's byte; a character it lacks is a key without a
+    // meaning; bytes that are no UTF-8 come as they are.
+    {"UTF-8 e acute is one byte", {"\xc3\xa9"}, {c('\x82')}},
+    {"UTF-8 box drawing is one byte", {"\xe2\x95\x94"}, {c('\xc9')}},
+    {"UTF-8 split over two reads", {"\xc3", "\xa9"}, {c('\x82')}},
+    {"UTF-8 euro sign has no byte", {"\xe2\x82\xac" "a"}, {k(Kind::Control), c('a')}},
+    {"Latin-1 byte kept", {"\xe9" "a"}, {c('\xe9'), c('a')}},
+    {"UTF-8 cut short by Enter", {"\xc3\r"}, {c('\xc3'), k(Kind::Enter)}},
+    {"UTF-8 cut short by Escape", {"\xc3\x1b[D"}, {c('\xc3'), k(Kind::Left)}},
+    {"UTF-8 never finished", {"\xe2\x95", kWaitRanOut}, {c('\xe2'), c('\x95')}},
 
     // Home and End in every form that was measured or is in the terminfo entries.
     {"Home tmux CSI 1~", {"\x1b[1~"}, {k(Kind::Home)}},
@@ -102,7 +110,7 @@ const std::vector<Case> kCases = {
     {"Escape then Enter", {"\x1b\r"}, {k(Kind::Escape), k(Kind::Enter)}},
     {"Escape twice", {"\x1b\x1b", kWaitRanOut}, {k(Kind::Escape), k(Kind::Escape)}},
     {"Escape twice then a key", {"\x1b\x1b[D"}, {k(Kind::Escape), k(Kind::Left)}},
-    {"Escape then UTF-8", {"\x1b\xc3\xa9"}, {k(Kind::Escape), c('\xc3'), c('\xa9')}},
+    {"Escape then UTF-8", {"\x1b\xc3\xa9"}, {k(Kind::Escape), c('\x82')}},
     {"Escape then [ on its own", {"\x1b[", kWaitRanOut}, {k(Kind::Escape), c('[')}},
     {"Escape then O on its own", {"\x1bO", kWaitRanOut}, {k(Kind::Escape), c('O')}},
     {"a wait with nothing open gives nothing", {"a", kWaitRanOut}, {c('a')}},
@@ -123,7 +131,7 @@ const std::vector<Case> kCases = {
      {k(Kind::Control), c('x')}},
     {"cut short by Ctrl+C, which still breaks", {"\x1b[1;\x03"}, {k(Kind::Control), k(Kind::Break)}},
     {"cut short by a new sequence", {"\x1b[1\x1b[D"}, {k(Kind::Control), k(Kind::Left)}},
-    {"cut short by UTF-8", {"\x1b[\xc3\xa9"}, {k(Kind::Control), c('\xc3'), c('\xa9')}},
+    {"cut short by UTF-8", {"\x1b[\xc3\xa9"}, {k(Kind::Control), c('\x82')}},
     {"rest never came", {"\x1b[1;5", kWaitRanOut, "x"}, {k(Kind::Control), c('x')}},
     {"Linux function key never finished", {"\x1b[[", kWaitRanOut}, {k(Kind::Control)}},
 };
@@ -177,14 +185,20 @@ TEST(KeyDecoder, ResetForgetsAHalfReadSequence) {
 }
 
 TEST(KeyDecoder, EveryByteValueGivesAKeyOrOpensASequence) {
-  // Any byte at all may arrive; outside a sequence each one is exactly one key, except ESC.
+  // Any byte at all may arrive; outside a sequence each one is exactly one key, except ESC
+  // and the lead bytes of UTF-8, which open a sequence; a lead byte that nothing follows is
+  // taken as it is once the wait has run out.
   for (int b = 0; b < 256; ++b) {
     KeyDecoder decoder;
     const std::string one(1, static_cast<char>(b));
-    const std::vector<Key> keys = decoder.feed(one);
-    if (b == 0x1B) {
-      EXPECT_TRUE(keys.empty());
-      EXPECT_TRUE(decoder.pending());
+    std::vector<Key> keys = decoder.feed(one);
+    const bool lead = b >= 0xC2 && b <= 0xF4;
+    if (b == 0x1B || lead) {
+      EXPECT_TRUE(keys.empty()) << b;
+      EXPECT_TRUE(decoder.pending()) << b;
+      if (lead) {
+        EXPECT_EQ(decoder.timeout(), std::vector<Key>{c(static_cast<char>(b))}) << b;
+      }
     } else {
       ASSERT_EQ(keys.size(), 1u) << b;
       if (b >= 0x20 && b != 0x7F) {

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -270,13 +271,12 @@ INSTANTIATE_TEST_SUITE_P(Answers, CensaraWadAnswer,
                                          WadAnswerCase{"c:\\games/e1.wad", "GAMES/E1.WAD"},
                                          WadAnswerCase{"C:\\\\GAMES\\\\E1.WAD", "E1.WAD"}));
 
-TEST(CensaraRun, AMissingWadLeavesAnEmptyFileAndNoReport) {
+TEST(CensaraRun, AMissingWadLeavesNoFileAndNoReport) {
   common::MemoryFileSystem fileSystem;
   const Outcome run = runCensara(fileSystem, {"R.TXT", "N", "NOPE.WAD", "7", "N", "", "QUIT"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(fileSystem.exists("NOPE.WAD"));
-  EXPECT_TRUE(fileSystem.contents("NOPE.WAD").empty());
-  EXPECT_FALSE(fileSystem.exists("R.TXT"));
+  EXPECT_NE(run.transcript.find("MISSPELLED OR MISSING FILE\n"), std::string::npos);
+  EXPECT_TRUE(fileSystem.filePaths().empty());
 }
 
 // SAME reuses the names of the previous pass; a restart asks every choice again and the
@@ -523,8 +523,8 @@ TEST(CensaraBatch, ADosListing) {
                                 "C:\\WADS\\E3M8.WAD\nE3M8.WAD contains 5867 bytes.\n"),
             std::string::npos);
   EXPECT_EQ(run.transcript.find("e1m1.wad contains"), std::string::npos);
-  EXPECT_TRUE(fileSystem.contents("C:/WADS/[OLD.WAD").empty());
-  EXPECT_TRUE(fileSystem.contents("C:/WADS/MISSING.WAD").empty());
+  EXPECT_FALSE(fileSystem.exists("C:/WADS/[OLD.WAD"));
+  EXPECT_FALSE(fileSystem.exists("C:/WADS/MISSING.WAD"));
   // The listing ends at the final question, with no WAD name left over.
   EXPECT_TRUE(run.transcript.ends_with("\f\n\n\nDO YOU WANT TO PROCESS ANOTHER FILE? (Y/N)? N\n"));
 
@@ -591,6 +591,85 @@ TEST(CensaraBatch, ARunLongerThanAnyNameInTheListing) {
         << endOf(result.transcript, 300);
     EXPECT_FALSE(fileSystem.exists("R.TXT"));
   }
+}
+
+// Listings as they arrive on today's machines, with drive C: mapped to the folder DOS and
+// the program started in HERE: the names examined, in order, and whether each was found;
+// afterwards the folders hold what they held before and the report, nothing else.
+struct ListedRun {
+  const char* what;
+  std::string listing;
+  std::vector<std::pair<std::string, bool>> examined;  // the name shown, and found or missing
+};
+
+class CensaraListing : public ::testing::TestWithParam<ListedRun> {};
+
+TEST_P(CensaraListing, ExaminesTheListedNamesAndLeavesNoStrayFile) {
+  common::MemoryFileSystem fileSystem;
+  const std::vector<std::string> before = {"DOS/E3M8.WAD", "DOS/MY WADS/E3M8.WAD",
+                                           "DOS/WADS/E3M8.WAD", "HERE/E3M8.WAD", "HERE/LIST.TXT"};
+  for (const std::string& path : before)
+    if (path.ends_with(".WAD")) fileSystem.addFile(path, realWad("E3M8.WAD"));
+  fileSystem.addFile("HERE/LIST.TXT", GetParam().listing);
+  fileSystem.setCurrentFolder("HERE");
+  common::DriveMap drives;
+  drives.map('C', "/DOS");
+  fileSystem.setDrives(drives);
+
+  const Outcome run = runCensara(fileSystem, {"R.TXT", "Y", "LIST.TXT", "1", "N", "N"});
+  ASSERT_EQ(run.status, 0) << endOf(run.transcript, 500);
+  std::size_t at = 0;
+  for (const auto& [name, found] : GetParam().examined) {
+    // The listed name on a line of its own, then (after the choices, for the first) what
+    // its open found.
+    const std::size_t shown = run.transcript.find("\n" + name + "\n", at);
+    ASSERT_NE(shown, std::string::npos) << name << " after offset " << at << "\n" << run.transcript;
+    const std::size_t examined = run.transcript.find("E3M8.WAD contains 5867 bytes.\n", shown);
+    const std::size_t missing = run.transcript.find("\nMISSING FILE\n**LOADING NEXT FILE**\n", shown);
+    EXPECT_EQ(found, examined < missing) << name;
+    at = std::min(examined, missing);
+  }
+  EXPECT_EQ(occurrences(run.transcript, " contains "),
+            static_cast<std::size_t>(std::count_if(GetParam().examined.begin(),
+                                                   GetParam().examined.end(),
+                                                   [](const auto& e) { return e.second; })));
+  std::vector<std::string> after = before;
+  after.push_back("HERE/R.TXT");
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(fileSystem.filePaths(), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listings, CensaraListing,
+    ::testing::Values(
+        ListedRun{"CR LF", " Directory of C:\\WADS\r\n\r\nSETUP.EXE  E3M8.WAD  GONE.WAD\r\n",
+                  {{"C:\\WADS\\E3M8.WAD", true}, {"C:\\WADS\\GONE.WAD", false}}},
+        ListedRun{"LF only", " Directory of C:\\WADS\n\nSETUP.EXE\nE3M8.WAD GONE.WAD\n",
+                  {{"C:\\WADS\\E3M8.WAD", true}, {"C:\\WADS\\GONE.WAD", false}}},
+        ListedRun{"CR only", " Directory of C:\\WADS\r\rE3M8.WAD\rGONE.WAD\r",
+                  {{"C:\\WADS\\E3M8.WAD", true}, {"C:\\WADS\\GONE.WAD", false}}},
+        ListedRun{"a heading with blanks", " Directory of C:\\MY WADS \r\nE3M8.WAD\r\n",
+                  {{"C:\\MY WADS\\E3M8.WAD", true}}},
+        ListedRun{"a heading with no path", " Directory of \r\nE3M8.WAD GONE.WAD\r\n",
+                  {{"E3M8.WAD", true}, {"GONE.WAD", false}}},
+        ListedRun{"a root", " Directory of C:\\\r\nE3M8.WAD GONE.WAD\r\n",
+                  {{"C:\\\\E3M8.WAD", true}, {"C:\\\\GONE.WAD", false}}},
+        ListedRun{"several headings",
+                  " Volume in drive C is DIRECTORY\n Directory of C:\\WADS\nE3M8.WAD\n"
+                  " Directory of C:\\MY WADS\nGONE.WAD E3M8.WAD\n Directory of \nE3M8.WAD\n",
+                  {{"C:\\WADS\\E3M8.WAD", true},
+                   {"C:\\MY WADS\\GONE.WAD", false},
+                   {"C:\\MY WADS\\E3M8.WAD", true},
+                   {"E3M8.WAD", true}}}),
+    [](const ::testing::TestParamInfo<ListedRun>& param) { return std::to_string(param.index); });
+
+TEST(CensaraBatch, AMissingListingIsAWrongNameAndLeavesNothing) {
+  common::MemoryFileSystem fileSystem;
+  const Outcome run = runCensara(fileSystem, {"R.TXT", "Y", "NOLIST.TXT", "QUIT"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.transcript.find("FILE? NOLIST.TXT\nWRONG FILE NAME -- TRY AGAIN\n"),
+            std::string::npos);
+  EXPECT_TRUE(fileSystem.filePaths().empty());
 }
 
 TEST(CensaraBatch, AListingInAMissingFolderEndsInTheFailureReport) {

@@ -74,6 +74,34 @@ INSTANTIATE_TEST_SUITE_P(
                     "Directory of C:\\A\r\nX.WAD\r\nDirectory of C:\\B\r\nY.WAD\r\n",
                     {{"C:\\A\\X.WAD", "X.WAD"}, {"C:\\B\\Y.WAD", "Y.WAD"}}},
         ListingCase{"nothing to find", "README.TXT\r\nDIR.TXT\r\n", {}},
+        // Line ends as copies of DOS listings have them: LF only, CR only.
+        ListingCase{"LF only", " Directory of C:\\WADS\nSETUP.EXE\nE1.WAD E2.WAD\n",
+                    {{"C:\\WADS\\E1.WAD", "E1.WAD"}, {"C:\\WADS\\E2.WAD", "E2.WAD"}}},
+        ListingCase{"CR only", " Directory of C:\\WADS\rE1.WAD\rE2.WAD\r",
+                    {{"C:\\WADS\\E1.WAD", "E1.WAD"}, {"C:\\WADS\\E2.WAD", "E2.WAD"}}},
+        // The path is everything behind the second blank: blanks inside it stay, those
+        // at its end go.
+        ListingCase{"a path with blanks", " Directory of C:\\MY WADS  \r\nE1.WAD\r\n",
+                    {{"C:\\MY WADS\\E1.WAD", "E1.WAD"}}},
+        ListingCase{"a path that looks like a name", "Directory of C:\\OLD.WAD SET\nE1.WAD\n",
+                    {{"C:\\OLD.WAD SET\\E1.WAD", "E1.WAD"}}},
+        // A heading with no path gives no prefix: the names are in the current folder.
+        ListingCase{"a heading with nothing behind it", " Directory of \r\nE1.WAD\r\n",
+                    {{"E1.WAD", "E1.WAD"}}},
+        ListingCase{"a heading of blanks only", " Directory of    \nE1.WAD\n",
+                    {{"E1.WAD", "E1.WAD"}}},
+        ListingCase{"a heading that ends before its second blank", "Directory of\nE1.WAD\n",
+                    {{"E1.WAD", "E1.WAD"}}},
+        ListingCase{"no path clears the one before",
+                    "Directory of C:\\A\r\nX.WAD\r\nDirectory of \r\nY.WAD\r\n",
+                    {{"C:\\A\\X.WAD", "X.WAD"}, {"Y.WAD", "Y.WAD"}}},
+        // A volume label DIRECTORY is a heading without a path that ends with its line.
+        ListingCase{"a volume called DIRECTORY",
+                    " Volume in drive C is DIRECTORY\r\n Directory of C:\\WADS\r\nE1.WAD\r\n",
+                    {{"C:\\WADS\\E1.WAD", "E1.WAD"}}},
+        ListingCase{"several headings, LF only",
+                    "Directory of C:\\A\nX.WAD\n\nDirectory of D:\\\nY.WAD Z.WAD\n",
+                    {{"C:\\A\\X.WAD", "X.WAD"}, {"D:\\\\Y.WAD", "Y.WAD"}, {"D:\\\\Z.WAD", "Z.WAD"}}},
         ListingCase{"bytes of any value", std::string("\0\xff\x1a" "A.WAD\0", 10),
                     {{std::string("\0\xff\x1a" "A.WAD", 8), std::string("\0\xff\x1a" "A.WAD", 8)}}}));
 

@@ -90,7 +90,13 @@ const LineCase kLineCases[] = {
     {"TabAtStart", "\t\n", {"        "}, 0},
     {"TabAtMultipleOfEightAddsEight", "12345678\tX\n", {"12345678        X"}, 0},
     {"ControlBytesDroppedWithBeeps", std::string("a\x01" "b\x1b[Dc\x7f\0\n", 10), {"ab[Dc"}, 4},
-    {"BytesAbove127Kept", "caf\xc3\xa9\n", {"caf\xc3\xa9"}, 0},
+    // Streamed UTF-8 is read into the code page: é is one byte, the euro sign (which the
+    // code page lacks) is dropped with a beep, bytes that are no UTF-8 are kept.
+    {"Utf8IntoTheCodePage", "caf\xc3\xa9 \xe2\x95\x94\n", {"caf\x82 \xc9"}, 0},
+    {"Utf8TheCodePageLacks", "\xe2\x82\xac" "5\n", {"5"}, 1},
+    {"BytesThatAreNoUtf8Kept", "caf\xe9\n\xc3\n", {"caf\xe9", "\xc3"}, 0},
+    {"Utf8AtTheLimitIsWholeOrNothing", std::string(254, 'x') + "\xc3\xa9\xc3\xa9\n",
+     {std::string(254, 'x') + "\x82"}, 1},
     {"EmptyLines", "\n\n", {"", ""}, 0},
     {"LastLineWithoutLineFeed", "one\nlast", {"one", "last"}, 0},
     {"NoInput", "", {}, 0},

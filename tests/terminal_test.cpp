@@ -488,9 +488,12 @@ TerminalPort::Input event(Kind kind) { return {kind, {}}; }
 
 class TerminalFront : public testing::Test {
  protected:
-  TerminalFrontEnd& start(std::vector<TerminalPort::Input> script) {
+  TerminalFrontEnd& start(std::vector<TerminalPort::Input> script,
+                          common::ToneOutput output = common::ToneOutput::Bell,
+                          std::unique_ptr<common::Speaker> soundCard = nullptr) {
     log_.script.assign(script.begin(), script.end());
-    front_ = std::make_unique<TerminalFrontEnd>(std::make_unique<ScriptedPort>(log_), clock_);
+    front_ = std::make_unique<TerminalFrontEnd>(std::make_unique<ScriptedPort>(log_), clock_,
+                                                output, std::move(soundCard));
     return *front_;
   }
   // The terminal after everything written so far.
@@ -546,15 +549,26 @@ TEST_F(TerminalFront, EscapeThenALetterInOneRead) {
   EXPECT_EQ(front.readLine().text, "d");
 }
 
-TEST_F(TerminalFront, TypedUtf8GoesIntoTheAnswerAsItIs) {
-  TerminalFrontEnd& front = start({bytes("\xc3\xa9.WAD\r")});
+TEST_F(TerminalFront, TypedUtf8IsOneCodePageCharacter) {
+  // é is one byte of the answer and one cell; the euro sign, which the code page lacks,
+  // is refused with the bell and leaves nothing behind.
+  TerminalFrontEnd& front = start({bytes("\xc3\xa9\xe2\x82\xac.WAD\r")});
   const LineInput line = front.readLine();
-  EXPECT_EQ(line.text, "\xc3\xa9.WAD");
-  // On the screen each byte is its own PC glyph.
+  EXPECT_EQ(line.text, "\x82.WAD");
   front.refresh();
   const TerminalModel terminal = shown();
-  EXPECT_EQ(terminal.at(1, 1), U'├');
-  EXPECT_EQ(terminal.at(1, 2), U'⌐');
+  EXPECT_EQ(terminal.at(1, 1), U'\u00e9');
+  EXPECT_EQ(terminal.at(1, 2), U'.');
+  EXPECT_EQ(terminal.bells(), 1);
+}
+
+TEST_F(TerminalFront, TypedUtf8AtTheLimitTakesOneOfTheCharacters) {
+  // 254 letters and é fill the 255; a second é is refused whole, never half of it kept.
+  TerminalFrontEnd& front = start({bytes(std::string(254, 'a') + "\xc3\xa9\xc3\xa9\r")});
+  const LineInput line = front.readLine();
+  EXPECT_EQ(line.text, std::string(254, 'a') + "\x82");
+  front.refresh();
+  EXPECT_EQ(shown().bells(), 1);
 }
 
 TEST_F(TerminalFront, CtrlCBreaksWithTheTextTyped) {
@@ -659,6 +673,80 @@ TEST_F(TerminalFront, ToneRingsTheBellOnceAsItStarts) {
   EXPECT_EQ(shown().rowText(1).substr(0, 12), "BEFORE AFTER");
   // Every BEL stands outside the escape sequences: the terminal model found no cut one.
   EXPECT_TRUE(shown().errors().empty());
+}
+
+// A sound card that records what it is asked to play, and can be made to fail.
+struct CardLog {
+  std::vector<std::pair<int, Nanoseconds>> started;
+  std::vector<Nanoseconds> stops;
+  bool failed = false;
+};
+
+class RecordingCard final : public common::Speaker {
+ public:
+  RecordingCard(CardLog& log, common::Clock& clock) : log_(log), clock_(clock) {}
+  void start(int hz, Nanoseconds duration) override { log_.started.emplace_back(hz, duration); }
+  void stop() override { log_.stops.push_back(clock_.now()); }
+  bool failed() const override { return log_.failed; }
+
+ private:
+  CardLog& log_;
+  common::Clock& clock_;
+};
+
+// The front end with a recording sound card, and the program's tones over it.
+class TerminalSound : public TerminalFront {
+ protected:
+  TerminalFrontEnd& startWith(common::ToneOutput output) {
+    TerminalFrontEnd& front = start({}, output, std::make_unique<RecordingCard>(card, clock_));
+    tones = std::make_unique<common::Tones>(front.clock(), front.speaker(), front.toneTiming());
+    return front;
+  }
+
+  CardLog card;
+  std::unique_ptr<common::Tones> tones;
+};
+
+TEST_F(TerminalSound, SoundCardPlaysTheTonesWithTheSameTiming) {
+  startWith(common::ToneOutput::SoundCard);
+  const Nanoseconds begin = clock_.now();
+  tones->tone(200, 10);
+  EXPECT_EQ(clock_.now(), begin) << "a tone returns at once";
+  tones->tone(100, 20);
+  EXPECT_EQ(clock_.now(), begin + 10 * common::kTick) << "the second waits for the first";
+  EXPECT_EQ(card.started, (std::vector<std::pair<int, Nanoseconds>>{{200, 10 * common::kTick},
+                                                                      {100, 20 * common::kTick}}));
+  EXPECT_EQ(shown().bells(), 0);
+  clock_.advance(5 * common::kTick);
+  tones->cutOff();
+  EXPECT_EQ(card.stops, std::vector<Nanoseconds>{clock_.now()}) << "cut off at the end";
+}
+
+TEST_F(TerminalSound, SoundCardThatFailsLeavesTheRestToTheBell) {
+  TerminalFrontEnd& front = startWith(common::ToneOutput::SoundCard);
+  tones->tone(100, 10);
+  card.failed = true;
+  front.screen().writeText("ANSWER");
+  tones->tone(100, 10);
+  tones->tone(200, 10);
+  EXPECT_EQ(card.started.size(), 1u);
+  EXPECT_EQ(shown().bells(), 2);
+  EXPECT_EQ(shown().rowText(1).substr(0, 7), "ANSWER ") << "and nothing said about it";
+}
+
+TEST_F(TerminalSound, SoundOffNeitherSoundsNorWaits) {
+  TerminalFrontEnd& front = startWith(common::ToneOutput::Off);
+  const Nanoseconds begin = clock_.now();
+  tones->tone(100, 10);
+  tones->tone(100, 20);
+  tones->cutOff();
+  EXPECT_EQ(clock_.now(), begin);
+  EXPECT_TRUE(card.started.empty());
+  EXPECT_EQ(shown().bells(), 0);
+  // Beeps of the line editor and code 7 are not tones: they still ring.
+  front.beep();
+  front.refresh();
+  EXPECT_EQ(shown().bells(), 1);
 }
 
 TEST_F(TerminalFront, LongOutputIsShownAtMostEveryFiftyMilliseconds) {

@@ -2,9 +2,11 @@
 // transcript and the recorded tones out.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -488,8 +490,8 @@ TEST(ViewerDialogue, SameAfterAMissingFileGivesTheLastWadWhoseWalkEnded) {
                         "(.WAD): ? SAME\n"),
             1u);
   EXPECT_EQ(occurrences(t, "\fE3M8.WAD contains 5867 bytes.\n<enter>? \n"), 2u);
-  // The open leaves the empty file behind; the tone comes before the message.
-  EXPECT_TRUE(fileSystem.exists("MISSING.WAD"));
+  // The open leaves nothing behind; the tone comes before the message.
+  EXPECT_FALSE(fileSystem.exists("MISSING.WAD"));
   ASSERT_EQ(run.sounds.size(), 1u);
   EXPECT_EQ(run.sounds[0].duration, 10 * common::kTick);
   EXPECT_TRUE(endsWith(t.substr(0, run.sounds[0].transcriptOffset), "(S/M/F)? F\n\f"));
@@ -513,32 +515,60 @@ TEST(ViewerDialogue, AnEmptyWadIsAMissingOne) {
   EXPECT_EQ(occurrences(run.transcript, "MISSPELLED OR MISSING FILE\n"), 1u);
 }
 
-// A name the file system cannot take at all (a folder that does not exist, a wildcard) is
-// a misspelled name: the run goes on from the beginning instead of ending in a failure.
-TEST(ViewerDialogue, UnopenableNamesAreTreatedAsMisspelled) {
-  for (const char* name : {"NOFOLDER\\E3M8.WAD", "*.WAD", "E3M?.WAD", "MAPS.WAD"}) {
-    SCOPED_TRACE(name);
-    auto fileSystem = withWads({"E3M8.WAD"});
-    fileSystem.addFolder("MAPS.WAD");  // a folder is no WAD either
-    const Outcome run = runViewer(fileSystem, {name, "1", "N", "F", "", "QUIT"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(endsWith(run.transcript,
-                         std::string("MISSPELLED OR MISSING FILE\nPRESS <enter> TO REDO FROM THE "
-                                     "BEGINNING? \n\fHeretic version of VISTARO\n\n") +
-                             name + "\n\nWAD File to be examined (.WAD): ? QUIT\n"));
-  }
-}
+// Only a missing or empty file is a misspelling. Every other open failure (a bad name, a
+// missing folder, a folder or a device given as the WAD, a lock) ends the run through the
+// failure report, right after the pace question, with nothing of the walk shown.
+struct OpenFailureCase {
+  const char* name;
+  const char* message;
+};
 
-// A WAD that exists but cannot be read is no misspelling: the failure report ends the run.
-TEST(ViewerDialogue, ALockedWadEndsInTheFailureReport) {
+class ViewerOpenFailure : public ::testing::TestWithParam<OpenFailureCase> {};
+
+TEST_P(ViewerOpenFailure, EndsInTheFailureReport) {
   auto fileSystem = withWads({"E3M8.WAD"});
-  fileSystem.setLocked("E3M8.WAD");
-  const Outcome run = runViewer(fileSystem, {"E3M8.WAD", "1", "N", "F", ""});
+  fileSystem.addFile("LOCKED.WAD", readWad("E3M8.WAD"));
+  fileSystem.addFolder("MAPS.WAD");
+  fileSystem.setLocked("LOCKED.WAD");
+  const Outcome run = runViewer(fileSystem, {GetParam().name, "1", "N", "F", "", "QUIT"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.transcript.find("(S/M/F)? F\n\f\nPermission denied in module VISTARO  at address "),
-            std::string::npos)
+  EXPECT_TRUE(endsWith(run.transcript, std::string("(S/M/F)? F\n\f\n") + GetParam().message +
+                                           " in module VISTARO  at address 0A01:0001\n\n"
+                                           "Hit any key to return to system\n"))
       << run.transcript;
   EXPECT_EQ(run.transcript.find("MISSPELLED"), std::string::npos);
+  EXPECT_EQ(fileSystem.filePaths(), (std::vector<std::string>{"E3M8.WAD", "LOCKED.WAD"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ViewerOpenFailure,
+    ::testing::Values(OpenFailureCase{"NOFOLDER\\E3M8.WAD", "Path not found"},
+                      OpenFailureCase{"*.WAD", "Bad file name"},
+                      OpenFailureCase{"E3M?.WAD", "Bad file name"},
+                      OpenFailureCase{"MAPS.WAD", "Path/File access error"},
+                      OpenFailureCase{"LOCKED.WAD", "Permission denied"}),
+    [](const ::testing::TestParamInfo<OpenFailureCase>& param) {
+      return std::to_string(param.index);
+    });
+
+TEST(ViewerDialogue, ADeviceGivenAsTheWadEndsInTheFailureReport) {
+#ifdef _WIN32
+  const std::string folder;
+  const std::string link = "NUL.WAD";  // Windows finds this device in every folder
+#else
+  std::string folder = (std::filesystem::temp_directory_path() / "vistaro_XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  const std::string link = folder + "/NULL.WAD";
+  ASSERT_EQ(::symlink("/dev/null", link.c_str()), 0);
+#endif
+  auto disk = common::makeDiskFileSystem();
+  auto device = common::FakeDevice::withLines({link, "1", "N", "F", "", "QUIT"});
+  const int status = common::runOnDevice(viewer::kVistaro, device, *disk, viewer::runVistaro);
+  if (!folder.empty()) std::filesystem::remove_all(folder);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(device.transcript().find("\f\nPath/File access error in module VISTARO "),
+            std::string::npos)
+      << device.transcript();
 }
 
 // ---------------------------------------------------------------------------------------

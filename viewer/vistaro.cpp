@@ -98,23 +98,11 @@ void askPace(Console& console, ViewerSession& session) {
   }
 }
 
-// Opens the WAD and returns its length; 0 for a missing or empty file. A name that cannot
-// be opened at all (a folder that does not exist, a name with * or ?) is a misspelled
-// name too, and gets the same answer rather than ending the run.
+// Opens the WAD and returns its length; 0 for a missing or empty file. Any other failure
+// to open it (a bad name, a missing folder, a folder or device, a lock) ends the program
+// through the failure report.
 std::uint64_t openWad(common::Files& files, const std::string& name) {
-  try {
-    files.openFile(name, kWadChannel, common::Access::ReadOnly);
-  } catch (const common::Failure& failure) {
-    switch (failure.fault()) {
-      case common::Fault::BadFileName:
-      case common::Fault::BadFileNameOrNumber:
-      case common::Fault::PathNotFound:
-      case common::Fault::PathFileAccess:
-        return 0;
-      default:
-        throw;
-    }
-  }
+  files.openFile(name, kWadChannel, common::Access::ReadOnly);
   return files.fileLength(kWadChannel);
 }
 
@@ -151,7 +139,7 @@ void runVistaro(Console& console, common::Files& files) {
       shortTone(console);
       console.printText("MISSPELLED OR MISSING FILE", LineEnd::Yes);
       console.askText("PRESS <enter> TO REDO FROM THE BEGINNING");
-      if (files.isOpen(kWadChannel)) files.closeFile(kWadChannel);
+      files.closeFile(kWadChannel);
       continue;
     }
 

@@ -1,6 +1,7 @@
 // The machine's own file system behind DOS-like names. A name is walked one component at
-// a time from the root or the current directory, each component matched by dos_names, so
-// "C:\WADS\e1m1.wad" and "c:/wads/E1M1.WAD" reach the same file.
+// a time from the root or the current directory (or a mapped drive's folder), each
+// component matched by dos_names, so "C:\WADS\e1m1.wad" and "c:/wads/E1M1.WAD" reach the
+// same file.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -272,10 +273,12 @@ std::unique_ptr<OpenFile> openExisting(int folder, const std::string& name, Acce
   return openExisting(folder, name, status, access, fault);
 }
 
-// Creates a missing file empty and opens it with the asked access, read-only included.
-// O_EXCL: an entry that appeared meanwhile, or a dangling link, is never written through.
+// A missing file opened for reading is empty and is not created; for writing it is created
+// empty. O_EXCL: an entry that appeared meanwhile, or a dangling link, is never written
+// through.
 std::unique_ptr<OpenFile> createMissing(int folder, const std::string& name, Access access,
                                         Fault& fault) {
+  if (access == Access::ReadOnly) return makeMissingFile();
   Descriptor fd(::openat(folder, name.c_str(),
                          accessFlags(access) | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666));
   if (!fd.valid()) {
@@ -294,7 +297,7 @@ std::unique_ptr<OpenFile> createMissing(int folder, const std::string& name, Acc
 // Opens the last component of a name in its folder. The exact name is tried first, links
 // followed, which settles the common case with one look-up; only a name with nothing behind
 // it is told apart as a dangling link (refused) or a missing entry, which takes the one entry
-// that matches it without regard to letter case, or else is created.
+// that matches it without regard to letter case, or else is missing.
 std::unique_ptr<OpenFile> openLeaf(int folder, const std::string& typed, Access access,
                                    Fault& fault) {
   struct stat status {};
@@ -320,12 +323,14 @@ std::unique_ptr<OpenFile> openLeaf(int folder, const std::string& typed, Access 
 
 class DiskFileSystem final : public FileSystem {
  public:
+  explicit DiskFileSystem(DriveMap drives) : drives_(std::move(drives)) {}
+
   std::unique_ptr<OpenFile> open(std::string_view name, Access access, Fault& fault) override {
-    if (auto refused = nameFault(name)) {
+    DosName split;
+    if (auto refused = machineName(name, drives_, split)) {
       fault = *refused;
       return nullptr;
     }
-    const DosName split = splitDosName(name);
     if (split.leaf.empty() && split.folders.empty() && !split.fromRoot) {
       fault = Fault::PathFileAccess;
       return nullptr;
@@ -360,10 +365,15 @@ class DiskFileSystem final : public FileSystem {
     }
     return openLeaf(folder.get(), split.leaf, access, fault);
   }
+
+ private:
+  DriveMap drives_;
 };
 
 }  // namespace
 
-std::unique_ptr<FileSystem> makeDiskFileSystem() { return std::make_unique<DiskFileSystem>(); }
+std::unique_ptr<FileSystem> makeDiskFileSystem(DriveMap drives) {
+  return std::make_unique<DiskFileSystem>(std::move(drives));
+}
 
 }  // namespace common

@@ -4,13 +4,34 @@
 #include <unistd.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/file_system.h"
 #include "common/program.h"
 #include "platform/posix/stream_device.h"
 #include "platform/posix/terminal_device.h"
 
+extern char** environ;  // the process environment, as POSIX declares it
+
 namespace common {
+
+namespace {
+
+// The drive variables of the environment, read once as the program starts; the name rules
+// get them as a plain map, so they are tested without touching the environment.
+DriveMap drivesFromEnvironment() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text = *entry;
+    if (text.substr(0, DriveMap::kVariablePrefix.size()) == DriveMap::kVariablePrefix)
+      entries.emplace_back(text);
+  }
+  return DriveMap::fromEnvironment(entries);
+}
+
+}  // namespace
 
 int runMain(const ProgramInfo& info, int argc, char** argv, const ProgramBody& body) {
   if (const std::optional<int> status = commandLineStatus(info, argc, argv)) return *status;
@@ -20,7 +41,7 @@ int runMain(const ProgramInfo& info, int argc, char** argv, const ProgramBody& b
     device = makeStreamDevice(STDIN_FILENO, STDOUT_FILENO);
     installStreamSignals();
   }
-  std::unique_ptr<FileSystem> fileSystem = makeDiskFileSystem();
+  std::unique_ptr<FileSystem> fileSystem = makeDiskFileSystem(drivesFromEnvironment());
   return runStarted(info, *device, *fileSystem, body);
 }
 

@@ -17,7 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/sound_setting.h"
 #include "common/terminal_front_end.h"
+#include "platform/posix/alsa_speaker.h"
 
 namespace common {
 namespace {
@@ -307,9 +309,18 @@ SteadyClock steadyClock;
 }  // namespace
 
 std::unique_ptr<ConsoleDevice> makeTerminalDevice() {
+  // The sound setting is read once, here; the sound card opens before the terminal is taken
+  // over, so that nothing it might say lands on the screen.
+  const char* setting = std::getenv("CENSUS_SOUND");
+  const bool remote = std::getenv("SSH_CONNECTION") != nullptr;
+  ToneOutput output = chooseToneOutput(setting != nullptr ? setting : "", remote);
+  std::unique_ptr<Speaker> soundCard;
+  if (output == ToneOutput::SoundCard) soundCard = openAlsaSpeaker();
+  if (output == ToneOutput::SoundCard && !soundCard) output = ToneOutput::Bell;
   auto port = PosixTerminalPort::open(STDIN_FILENO, STDOUT_FILENO);
   if (!port) return nullptr;
-  return std::make_unique<TerminalFrontEnd>(std::move(port), steadyClock);
+  return std::make_unique<TerminalFrontEnd>(std::move(port), steadyClock, output,
+                                            std::move(soundCard));
 }
 
 }  // namespace common

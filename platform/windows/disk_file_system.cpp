@@ -159,23 +159,6 @@ class DiskOpenFile final : public OpenFile {
   std::optional<std::uint64_t> lengthAtOpen_;
 };
 
-// A file that was never there, for a read-only open of a missing name: nothing is created.
-class MissingFile final : public OpenFile {
- public:
-  std::optional<Fault> length(std::uint64_t& bytes) override {
-    bytes = 0;
-    return std::nullopt;
-  }
-  std::optional<Fault> readAt(std::uint64_t, std::span<std::uint8_t>, std::size_t& got) override {
-    got = 0;
-    return std::nullopt;
-  }
-  std::optional<Fault> writeAt(std::uint64_t, std::span<const std::uint8_t>) override {
-    return Fault::PathFileAccess;
-  }
-  FileIdentity identity() const override { return {}; }
-};
-
 // A name longer than the classic limit is handed over in its "\\?\" form, which is taken
 // only as a full path.
 std::wstring systemPath(const std::wstring& wide) {
@@ -220,7 +203,7 @@ class DiskFileSystem final : public FileSystem {
                               FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.valid()) {
       const DWORD error = GetLastError();
-      if (!write && error == ERROR_FILE_NOT_FOUND) return std::make_unique<MissingFile>();
+      if (!write && error == ERROR_FILE_NOT_FOUND) return makeMissingFile();
       fault = openFault(error);
       return nullptr;
     }
@@ -237,6 +220,9 @@ class DiskFileSystem final : public FileSystem {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> makeDiskFileSystem() { return std::make_unique<DiskFileSystem>(); }
+// Windows has drives of its own: a drive letter is never mapped to a folder here.
+std::unique_ptr<FileSystem> makeDiskFileSystem(DriveMap) {
+  return std::make_unique<DiskFileSystem>();
+}
 
 }  // namespace common

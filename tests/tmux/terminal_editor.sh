@@ -45,8 +45,8 @@ key End; key BSpace;        check end-bs   '^Prompt\? ello Xbig$';          curs
 key Left; key Left; key -l Q; check left   '^Prompt\? ello XbQg$'           # Left, overwrite again
 key End; key Tab;           cursor_is tab 24 20                              # blanks up to 16
 key Escape;                 check escape   '^Prompt\? *$';                   cursor_is escape 8 20
-key -l 'é'; key Enter;      check utf8     '^Accepted: \[├⌐\]$'
-check utf8-bytes '^Bytes: C3 A9$'
+key -l 'é€'; key Enter;     check utf8     '^Accepted: \[é\]$'    # the euro sign has no byte
+check utf8-bytes '^Bytes: 82$'
 key -l 'abc'; key C-c;      check break    '^Prompt\? abc\*Break\*$'
 check hit-any-key '^Hit any key to return to system$'
 key -l x

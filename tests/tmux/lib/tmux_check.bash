@@ -15,6 +15,9 @@ T="tmux -L $SOCK -f $WORK/tmux.conf"
 S=${S:-S}
 CAPTURE_HISTORY=${CAPTURE_HISTORY:-0}
 export LANG=C.UTF-8
+# The checks ring the bell and never the machine's sound card; the check of the sound card
+# gives its program a device of its own.
+export CENSUS_SOUND=bell
 pass=0; fail=0
 
 cleanup() {
