@@ -1,26 +1,28 @@
 #!/bin/bash
-# console_dialogue.sh WINDOWS_BUILD_DIR: the Windows console front end for real - censara.exe
-# under Wine inside a private tmux server (Wine gives the program a console there): a whole
-# dialogue typed with every editor key, the screen read back, the report of the example run,
-# Ctrl+C while typing, a window too small, and a refusal's tone through Wine's sound output
-# (a HOME of our own whose .asoundrc makes ALSA's default device a file over the null
-# device; it also keeps ALSA's complaints about a missing sound card off the screen). After
-# each way out the terminal's settings must be as before. Exits 77 (skipped) without Wine,
-# tmux or the build.
+# console_dialogue.sh BUILD RUNNER...: the Windows console front end for real - censara.exe
+# run through RUNNER (Wine) inside a private tmux server, which gives the program a console:
+# a whole dialogue typed with every editor key, the screen read back, the report of the
+# example run, Ctrl+C while typing, a window too small, and a refusal's tone through Wine's
+# sound output (a HOME of our own whose .asoundrc makes ALSA's default device a file over the
+# null device; it also keeps ALSA's complaints about a missing sound card off the screen).
+# After each way out the terminal's settings must be as before. Exits 77 (skipped) without
+# Wine, tmux or the build.
 #
 # Wine 8's console in tmux knows Home and End only in their xterm form (ESC [ H, ESC [ F),
 # so they are sent that way; Ctrl+arrows, Insert and Delete arrive as tmux sends them.
 set -u
-BUILD=${1:?usage: console_dialogue.sh WINDOWS_BUILD_DIR}
+BUILD=${1:?usage: console_dialogue.sh BUILD RUNNER...}
+shift
+RUNNER=("$@")
+[ ${#RUNNER[@]} -gt 0 ] || { echo "no runner for the .exe files: skipped"; exit 77; }
 SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
 command -v wine >/dev/null 2>&1 || { echo "wine not installed: skipped"; exit 77; }
 BUILD=$(cd "$BUILD" 2>/dev/null && pwd) || { echo "no Windows build: skipped"; exit 77; }
 EXE=$BUILD/censara.exe
+MEASURE=$BUILD/tests/tone_measure.exe
 [ -f "$EXE" ] || { echo "no $EXE: skipped"; exit 77; }
-
-# A Wine of our own inside the build folder, quiet; made once, before any pane waits on it.
-export WINEPREFIX=${WINEPREFIX:-$BUILD/wine-prefix} WINEDEBUG=-all
-[ -f "$WINEPREFIX/system.reg" ] || wine wineboot --init >/dev/null 2>&1
+# The runner makes its Wine prefix on first use; made here, before any pane waits on it.
+"${RUNNER[@]}" "$MEASURE" >/dev/null 2>&1
 
 . "$SOURCE/tests/tmux/lib/tmux_check.bash"
 mkdir "$WORK/home"
@@ -41,7 +43,7 @@ end() { key -l $'\e[F'; }
 start() {
   mkdir -p "$WORK/$1"
   cp "$SOURCE/tests/data/wads/E3M8.WAD" "$WORK/$1/"
-  start_session "$1" "$2" "$3" "wine '$EXE'" \
+  start_session "$1" "$2" "$3" "${RUNNER[*]} '$EXE'" \
     "export HOME=$WORK/home; unset SSH_CONNECTION CENSUS_SOUND" "$WORK/$1"
 }
 
@@ -116,7 +118,6 @@ for _ in $(seq 100); do [ -s "$WORK/small.status" ] && break; key -l x; sleep 0.
 finished 130
 
 # --- A refusal's tone: 100 Hz for 10 ticks (0.549 s) ----------------------------------------
-MEASURE=$BUILD/tests/tone_measure.exe
 if [ -f "$MEASURE" ]; then
   rm -f "$RAW"
   start tone 80 25
@@ -130,7 +131,7 @@ if [ -f "$MEASURE" ]; then
   answer QUIT
   finished 0
   # Wine hands the wave to ALSA as the program made it: mono, 16 bits, 48000 a second.
-  measured=$(wine "$MEASURE" "$(winepath -w "$RAW" 2>/dev/null)" 48000 | tr -d '\r')
+  measured=$("${RUNNER[@]}" "$MEASURE" "Z:$RAW" 48000 | tr -d '\r')
   echo "written: $measured"
   read -r seconds hz peak < <(echo "$measured" | sed 's/[a-z]*=//g')
   awk -v s="${seconds:-0}" 'BEGIN { exit !(s > 0.54 && s < 0.56) }' && ok || bad "the tone lasts $seconds s, want 0.549"
