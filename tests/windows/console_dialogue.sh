@@ -67,9 +67,13 @@ row_is backspace 9 'DO YOU WISH TO USE A DIRECTORY FILE (Y/N)? N'
 key Enter
 check wad-prompt 'File to be examined \(\.WAD\): \? *$'
 
+# A character of code page 437 is typed as its byte and shown as its glyph; one it lacks is
+# refused (with the console's bell, which Wine's console does not pass on to the terminal).
 # Escape clears; Tab adds blanks to the next multiple of 8; the Ctrl keys move by words
 # and cut the rest of the line.
-key -l JUNK; key Escape
+key -l 'JUNKé€'
+check cp437 'File to be examined \(\.WAD\): \? JUNKé$'
+key Escape
 check escape 'File to be examined \(\.WAD\): \? *$'
 key -l 'E3M8.WAD'; key Tab; key -l JUNK
 check tab 'File to be examined \(\.WAD\): \? E3M8\.WAD {8}JUNK$'
@@ -126,7 +130,6 @@ if [ -f "$MEASURE" ]; then
   check tone-mode 'DO YOU WISH TO USE A DIRECTORY FILE \(Y/N\)\? *$'
   answer maybe
   row_is tone-mode-again 9 'DO YOU WISH TO USE A DIRECTORY FILE (Y/N)?'
-  [ "$($T display -p -t tone '#{window_bell_flag}')" = 0 ] && ok || bad "tone: the bell rang beside the sound card"
   sleep 0.7  # a QUIT within the tone would cut it off; the device keeps its samples to the end
   answer QUIT
   finished 0
