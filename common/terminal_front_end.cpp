@@ -76,6 +76,7 @@ void TerminalFrontEnd::collectTypedAhead() {
       break;
     case TerminalPort::Input::Kind::Interrupted:
       breakRequested_ = true;
+      if (editing_) typedAhead_.push_front(Key::of(Key::Kind::Break));  // as in readMore()
       break;
     case TerminalPort::Input::Kind::Ended:
       ended_ = true;
@@ -87,7 +88,9 @@ void TerminalFrontEnd::collectTypedAhead() {
 
 void TerminalFrontEnd::takeTypedAhead(const std::vector<Key>& keys) {
   for (const Key& key : keys) {
-    if (key.kind == Key::Kind::Break) {
+    // While an answer is typed (its echo is output too), Ctrl+C is the editor's key, in its
+    // place among the others.
+    if (key.kind == Key::Kind::Break && !editing_) {
       breakRequested_ = true;
     } else {
       typedAhead_.push_back(key);

@@ -432,6 +432,8 @@ struct PortLog {
   TerminalSize size{};
   std::map<int, TerminalSize> resizeAtRead;  // the size from the n-th read on (0-based)
   int reads = 0;
+  TestClock* clock = nullptr;  // when set, each read that waits takes `readTakes` on it
+  Nanoseconds readTakes{0};
 };
 
 class ScriptedPort final : public TerminalPort {
@@ -447,6 +449,7 @@ class ScriptedPort final : public TerminalPort {
     }
     log_.events.push_back("read");
     log_.waits.push_back(waitMs);
+    if (log_.clock != nullptr) log_.clock->advance(log_.readTakes);
     if (const auto resize = log_.resizeAtRead.find(log_.reads++); resize != log_.resizeAtRead.end()) {
       log_.size = resize->second;
     }
@@ -624,6 +627,30 @@ TEST_F(TerminalFront, KeysToldByTheTerminalGoStraightToTheEditor) {
   EXPECT_TRUE(front.breakRequested());
   EXPECT_EQ(front.readLine().text, "[c") << "Escape erased the a and x at once";
   EXPECT_EQ(log_.waits, (std::vector<int>{-1, -1}));
+}
+
+TEST_F(TerminalFront, CtrlCReadWhileAnAnswerIsShownBreaksThatAnswer) {
+  // The user paused, then typed "abc" and Ctrl+C at once: the echo of the "a" is the first
+  // output for a while, so its frame looks at what was typed since and finds the break
+  // before the editor has asked for it. Ctrl+C typed comes in its place behind "abc"; a
+  // SIGINT, as always, ahead of the keys not yet taken.
+  const struct {
+    TerminalPort::Input ctrlC;
+    const char* text;
+  } cases[] = {{bytes("\x03"), "abc"}, {event(Kind::Interrupted), "a"}};
+  for (const auto& test : cases) {
+    PortLog log;
+    TestClock clock;
+    log.script = {bytes("abc")};
+    log.clock = &clock;
+    log.readTakes = std::chrono::seconds(1);
+    TerminalFrontEnd front(std::make_unique<ScriptedPort>(log), clock);
+    front.screen().writeText("NAME? ");
+    log.typedWhilePrinting = {test.ctrlC};
+    const LineInput line = front.readLine();
+    EXPECT_EQ(line.status, LineInput::Status::Break) << "the break waited for another key";
+    EXPECT_EQ(line.text, test.text);
+  }
 }
 
 TEST_F(TerminalFront, EndOfInputEndsTheAnswerAndTheWait) {

@@ -175,8 +175,8 @@ void handBackNow() {
 }
 
 // Ctrl+C reaches the handler when it is sent to the process from outside, and from the
-// keyboard on consoles that make it a signal whatever the input mode (Wine's does): a
-// break, as the key is, after the keys typed before it. Ctrl+Break, closing the
+// keyboard on consoles that make it a signal whatever the input mode (Wine's does): the
+// break key, behind the keys typed before it. Ctrl+Break, closing the
 // window, logging off and shutting down end the program; the console is handed back
 // before the system's own handler ends it.
 BOOL WINAPI onControl(DWORD event) {
@@ -266,11 +266,12 @@ class ConsolePort final : public TerminalPort {
   Input read(int waitMs) override {
     const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(waitMs < 0 ? 0 : waitMs);
     for (;;) {
-      if (handBack.interrupted) {
-        // Keys typed before the Ctrl+C are still in the console's buffer: they come first.
-        std::vector<common::Key> before = typedSoFar();
-        if (!before.empty()) return {Input::Kind::Keys, {}, std::move(before)};
-        if (takeInterrupt()) return {Input::Kind::Interrupted, {}};
+      if (takeInterrupt()) {
+        // The keyboard's Ctrl+C made a control event: it is the break key, behind the keys
+        // typed before it, which are still in the console's buffer.
+        std::vector<common::Key> keys = typedSoFar();
+        keys.push_back(common::Key::of(common::Key::Kind::Break));
+        return {Input::Kind::Keys, {}, std::move(keys)};
       }
       if (redraw_ || sizeChanged()) {
         redraw_ = false;

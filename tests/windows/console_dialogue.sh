@@ -15,6 +15,10 @@ BUILD=${1:?usage: console_dialogue.sh BUILD RUNNER...}
 shift
 RUNNER=("$@")
 [ ${#RUNNER[@]} -gt 0 ] || { echo "no runner for the .exe files: skipped"; exit 77; }
+# The panes start in folders of their own.
+for i in "${!RUNNER[@]}"; do
+  [[ "${RUNNER[$i]}" == */* && "${RUNNER[$i]}" != /* ]] && RUNNER[$i]=$PWD/${RUNNER[$i]}
+done
 SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
 command -v wine >/dev/null 2>&1 || { echo "wine not installed: skipped"; exit 77; }
 BUILD=$(cd "$BUILD" 2>/dev/null && pwd) || { echo "no Windows build: skipped"; exit 77; }
