@@ -3,65 +3,117 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "common/stream_device.h"
 
 namespace platform::windows {
 namespace {
 
-// The console calls the break handler on a thread of its own. It raises the flag, wakes a
-// wait for it, and cancels the read that the main thread is blocked in, so a pipe that
-// stays silent still gives way to the break. The read marks itself before it looks at the
-// flag; the handler cancels for as long as that mark stands, so a break that comes just as
-// the read starts is not lost.
+// The console calls the break handler on a thread of its own; it raises the flag and wakes
+// whatever waits for input.
 std::atomic<bool> breakRaised{false};
-std::atomic<bool> reading{false};
-HANDLE breakEvent = nullptr;
-HANDLE mainThread = nullptr;
+HANDLE breakEvent = nullptr;  // manual reset: set from the break until it is answered
 
 BOOL WINAPI onConsoleBreak(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   breakRaised = true;
   if (breakEvent != nullptr) SetEvent(breakEvent);
-  for (int tries = 0; tries < 100 && reading && mainThread != nullptr; ++tries) {
-    CancelSynchronousIo(mainThread);
-    Sleep(5);
-  }
   return TRUE;
 }
+
+// Standard input is read on a thread of its own, one block per request, so that the main
+// thread can wait for the block and for a break at once: a read of a pipe cannot be cut
+// short dependably on every Windows (nor under Wine). A block that comes after a break is
+// kept for the next read. The thread may still wait in ReadFile when the program ends;
+// ending the process ends it, so it is detached and shares what it needs.
+class InputReader {
+ public:
+  static constexpr DWORD kBlock = 64 * 1024;
+
+  explicit InputReader(HANDLE input)
+      : shared_(std::make_shared<Shared>()) {
+    shared_->input = input;
+    shared_->requested = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    shared_->ready = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    shared_->buffer.resize(kBlock);
+    std::thread([shared = shared_] { shared->run(); }).detach();
+  }
+
+  // Waits for the next block or a break. Returns false on a break; `block` is then empty and
+  // the block being read is kept for the next call.
+  bool next(std::vector<std::uint8_t>& block) {
+    if (!pending_) {
+      SetEvent(shared_->requested);
+      pending_ = true;
+    }
+    const HANDLE waits[] = {shared_->ready, breakEvent};
+    const DWORD count = breakEvent != nullptr ? 2 : 1;
+    if (WaitForMultipleObjects(count, waits, FALSE, INFINITE) != WAIT_OBJECT_0) return false;
+    pending_ = false;
+    block.assign(shared_->buffer.begin(), shared_->buffer.begin() + shared_->got);
+    return true;
+  }
+
+ private:
+  struct Shared {
+    HANDLE input = nullptr;
+    HANDLE requested = nullptr;
+    HANDLE ready = nullptr;
+    std::vector<std::uint8_t> buffer;
+    DWORD got = 0;
+
+    void run() {
+      for (;;) {
+        WaitForSingleObject(requested, INFINITE);
+        got = 0;
+        if (!ReadFile(input, buffer.data(), kBlock, &got, nullptr)) got = 0;
+        SetEvent(ready);
+      }
+    }
+  };
+
+  std::shared_ptr<Shared> shared_;
+  bool pending_ = false;
+};
 
 class HandlePort final : public common::StreamPort {
  public:
   HandlePort()
-      : input_(GetStdHandle(STD_INPUT_HANDLE)),
-        output_(GetStdHandle(STD_OUTPUT_HANDLE)),
-        consoleInput_(GetFileType(input_) == FILE_TYPE_CHAR) {}
+      : output_(GetStdHandle(STD_OUTPUT_HANDLE)),
+        consoleInput_(GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_CHAR),
+        reader_(GetStdHandle(STD_INPUT_HANDLE)) {}
 
   std::size_t read(std::uint8_t* buffer, std::size_t size, bool& interrupted) override {
-    reading = true;
-    if (breakRaised) {
-      reading = false;
-      interrupted = true;
-      return 0;
+    if (taken_ == block_.size()) {
+      if (breakRaised || !reader_.next(block_)) {
+        interrupted = true;
+        return 0;
+      }
+      taken_ = 0;
+      if (block_.empty()) {
+        // A break ends a console read at once, as if the input had ended, while the handler
+        // that says so may still be on its way: it is given a moment before the end counts.
+        if (consoleInput_ && breakEvent != nullptr)
+          WaitForSingleObject(breakEvent, kBreakGraceMs);
+        interrupted = breakRaised;
+        return 0;  // the end of the input or a closed pipe
+      }
     }
-    DWORD got = 0;
-    const auto ask = static_cast<DWORD>(size > kMaxRead ? kMaxRead : size);
-    const BOOL done = ReadFile(input_, buffer, ask, &got, nullptr);
-    reading = false;
-    if (done && got > 0) return got;
-    // A break ends a console read at once, as if the input had ended, while the handler
-    // that says so may still be on its way: it is given a moment before the end counts.
-    if (consoleInput_ && breakEvent != nullptr)
-      WaitForSingleObject(breakEvent, kBreakGraceMs);
-    if (breakRaised) interrupted = true;
-    return 0;  // the end of the input, a closed pipe, or a read cut short by the break
+    const std::size_t n = std::min(size, block_.size() - taken_);
+    std::memcpy(buffer, block_.data() + taken_, n);
+    taken_ += n;
+    return n;
   }
 
   bool write(std::string_view bytes) override {
     std::size_t done = 0;
     while (done < bytes.size()) {
       const std::size_t left = bytes.size() - done;
-      const auto ask = static_cast<DWORD>(left > kMaxRead ? kMaxRead : left);
+      const auto ask = static_cast<DWORD>(left > kMaxWrite ? kMaxWrite : left);
       DWORD n = 0;
       if (!WriteFile(output_, bytes.data() + done, ask, &n, nullptr) || n == 0)
         return false;  // a closed pipe or a full disk
@@ -78,12 +130,14 @@ class HandlePort final : public common::StreamPort {
   }
 
  private:
-  static constexpr std::size_t kMaxRead = std::size_t{1} << 20;
+  static constexpr std::size_t kMaxWrite = std::size_t{1} << 20;
   static constexpr DWORD kBreakGraceMs = 100;
 
-  HANDLE input_;
   HANDLE output_;
   bool consoleInput_;
+  InputReader reader_;
+  std::vector<std::uint8_t> block_;
+  std::size_t taken_ = 0;
 };
 
 }  // namespace
@@ -94,9 +148,6 @@ std::unique_ptr<common::ConsoleDevice> makeStreamDevice() {
 
 void installStreamBreak() {
   if (breakEvent == nullptr) breakEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (mainThread == nullptr)
-    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &mainThread,
-                    0, FALSE, DUPLICATE_SAME_ACCESS);
   SetConsoleCtrlHandler(onConsoleBreak, TRUE);
 }
 
