@@ -175,17 +175,17 @@ void handBackNow() {
 }
 
 // Ctrl+C reaches the handler when it is sent to the process from outside, and from the
-// keyboard on consoles that make it a signal whatever the input mode (Wine's does): the
-// break key, behind the keys typed before it. Ctrl+Break, closing the
-// window, logging off and shutting down end the program; the console is handed back
-// before the system's own handler ends it.
+// keyboard on consoles that make it a signal whatever the input mode (Wine's does); Ctrl+Break
+// always comes this way. Either is the break key, as on the PC, behind the keys typed before
+// it. Closing the window, logging off and shutting down end the program: the console is
+// handed back before the system's own handler ends it.
 BOOL WINAPI onControl(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
       handBack.interrupted = true;
       ::SetEvent(handBack.wake);
       return TRUE;
-    case CTRL_BREAK_EVENT:
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:

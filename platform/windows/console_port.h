@@ -1,7 +1,7 @@
 #pragma once
 // The Windows console under the terminal front end: its keyboard read as input records,
-// frames written through its virtual terminal processing, and its modes handed back on
-// every way out; and the tones of that front end through the sound card.
+// the painter's frames drawn cell by cell through the console's own calls, and its modes
+// handed back on every way out; and the tones of that front end through the sound card.
 
 #include <memory>
 
