@@ -162,8 +162,11 @@ struct Locked {
   Locked& operator=(const Locked&) = delete;
 };
 
-// Puts the console as it was found; later calls do nothing.
+// Puts the console as it was found; later calls do nothing. A console handed back is not
+// locked again: at the exit after a closed window, the lock may belong to a thread the
+// system has already ended.
 void handBackNow() {
+  if (!handBack.active) return;
   Locked locked;
   if (!handBack.active.exchange(false)) return;
   draw(handBack.output, handBack.blankAttributes, handBack.cursor, handBack.lastBytes);
