@@ -17,9 +17,20 @@ namespace {
 // whatever waits for input.
 std::atomic<bool> breakRaised{false};
 HANDLE breakEvent = nullptr;  // manual reset: set from the break until it is answered
+// The code page the console showed output in before we set UTF-8; 0 while it is untouched.
+std::atomic<UINT> consoleCodePage{0};
 
+void restoreConsoleCodePage() {
+  if (const UINT page = consoleCodePage.exchange(0); page != 0) SetConsoleOutputCP(page);
+}
+
+// Closing the window, logging off or shutting down ends the process once the handler
+// returns; the console is left with the code page it had.
 BOOL WINAPI onConsoleBreak(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
+    restoreConsoleCodePage();
+    return FALSE;
+  }
   breakRaised = true;
   if (breakEvent != nullptr) SetEvent(breakEvent);
   return TRUE;
@@ -85,7 +96,17 @@ class HandlePort final : public common::StreamPort {
   HandlePort()
       : output_(GetStdHandle(STD_OUTPUT_HANDLE)),
         consoleInput_(GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_CHAR),
-        reader_(GetStdHandle(STD_INPUT_HANDLE)) {}
+        reader_(GetStdHandle(STD_INPUT_HANDLE)) {
+    // Output that goes to a console (answers come from a file or a pipe) is shown as the
+    // UTF-8 it is, as a terminal shows it on other systems, for as long as the program runs.
+    DWORD mode = 0;
+    if (GetConsoleMode(output_, &mode)) {
+      const UINT page = GetConsoleOutputCP();
+      if (page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) consoleCodePage = page;
+    }
+  }
+
+  ~HandlePort() override { restoreConsoleCodePage(); }
 
   std::size_t read(std::uint8_t* buffer, std::size_t size, bool& interrupted) override {
     if (taken_ == block_.size()) {

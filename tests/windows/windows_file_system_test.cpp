@@ -102,6 +102,8 @@ std::uint64_t lengthOf(OpenFile& file) {
 class WindowsDevices : public WindowsDisk, public testing::WithParamInterface<const char*> {};
 
 TEST_P(WindowsDevices, AreRefusedAndNeverOpened) {
+  EXPECT_TRUE(platform::windows::namesDevice(GetParam()));
+  EXPECT_TRUE(platform::windows::namesDevice(std::string("C:\\WADS/") + GetParam()));
   for (const Access access : {Access::ReadOnly, Access::ReadWrite}) {
     EXPECT_EQ(open(GetParam(), access), nullptr) << GetParam();
     EXPECT_EQ(fault_, Fault::PathFileAccess) << GetParam();
@@ -118,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Names, WindowsDevices,
 class WindowsNotDevices : public WindowsDisk, public testing::WithParamInterface<const char*> {};
 
 TEST_P(WindowsNotDevices, AreFiles) {
+  EXPECT_FALSE(platform::windows::namesDevice(GetParam()));
   std::unique_ptr<OpenFile> file = open(GetParam(), Access::ReadWrite);
   ASSERT_NE(file, nullptr) << GetParam();
   file.reset();
