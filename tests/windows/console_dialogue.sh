@@ -2,8 +2,8 @@
 # console_dialogue.sh BUILD RUNNER...: the Windows console front end for real - censara.exe
 # run through RUNNER (Wine) inside a private tmux server, which gives the program a console:
 # a whole dialogue typed with every editor key, the screen read back, the report of the
-# example run, Ctrl+C while typing, a window too small, and a refusal's tone through Wine's
-# sound output (a HOME of our own whose .asoundrc makes ALSA's default device a file over the
+# example run, Ctrl+C while typing, a window too small, and a refusal's tone, whole and cut
+# off by the end, through Wine's sound output (a HOME of our own whose .asoundrc makes ALSA's default device a file over the
 # null device; it also keeps ALSA's complaints about a missing sound card off the screen).
 # After each way out the terminal's settings must be as before. Exits 77 (skipped) without
 # Wine, tmux or the build.
@@ -125,26 +125,36 @@ key C-c
 for _ in $(seq 100); do [ -s "$WORK/small.status" ] && break; key -l x; sleep 0.05; done
 finished 130
 
-# --- A refusal's tone: 100 Hz for 10 ticks (0.549 s) ----------------------------------------
-if [ -f "$MEASURE" ]; then
+# --- A refusal's tone: 100 Hz for 10 ticks (0.549 s), and cut off by the end -------------
+# tone_session NAME PAUSE: the report name given, "maybe" refused with its tone, and QUIT
+# answered after PAUSE seconds; prints what the samples Wine wrote measure.
+tone_session() {
   rm -f "$RAW"
-  start tone 80 25
-  wait_for 'FILE NAME OF TEXT FILE TO BE GENERATED \(\.TXT\): \? *$' 30000 || { bad "tone: no prompt"; show; }
+  start "$1" 80 25
+  wait_for 'FILE NAME OF TEXT FILE TO BE GENERATED \(\.TXT\): \? *$' 30000 ||
+    { bad "$1: no prompt"; show; }
   answer REPORT.TXT
-  check tone-mode 'DO YOU WISH TO USE A DIRECTORY FILE \(Y/N\)\? *$'
+  check mode 'DO YOU WISH TO USE A DIRECTORY FILE \(Y/N\)\? *$'
   answer maybe
-  row_is tone-mode-again 9 'DO YOU WISH TO USE A DIRECTORY FILE (Y/N)?'
-  sleep 0.7  # a QUIT within the tone would cut it off; the device keeps its samples to the end
+  row_is mode-again 9 'DO YOU WISH TO USE A DIRECTORY FILE (Y/N)?'
+  sleep "$2"
   answer QUIT
   finished 0
   # Wine hands the wave to ALSA as the program made it: mono, 16 bits, 48000 a second.
   measured=$("${RUNNER[@]}" "$MEASURE" "Z:$RAW" 48000 | tr -d '\r')
-  echo "written: $measured"
+  echo "$1: $measured"
   read -r seconds hz peak < <(echo "$measured" | sed 's/[a-z]*=//g')
-  awk -v s="${seconds:-0}" 'BEGIN { exit !(s > 0.54 && s < 0.56) }' && ok || bad "the tone lasts $seconds s, want 0.549"
+}
+if [ -f "$MEASURE" ]; then
+  tone_session tone 0.7  # the tone's whole time; the device keeps its samples to the end
+  awk -v s="${seconds:-0}" 'BEGIN { exit !(s > 0.54 && s < 0.56) }' && ok ||
+    bad "the tone lasts $seconds s, want 0.549"
   awk -v h="${hz:-0}" 'BEGIN { exit !(h > 99 && h < 101) }' && ok || bad "the tone is $hz Hz, want 100"
+  tone_session cut 0
+  awk -v s="${seconds:-0}" 'BEGIN { exit !(s > 0 && s < 0.5) }' && ok ||
+    bad "the tone at the end lasts $seconds s, want it cut off"
 else
-  echo "no $MEASURE: the tone is not measured"
+  echo "no $MEASURE: the tones are not measured"
 fi
 
 echo "$pass passed, $fail failed"
