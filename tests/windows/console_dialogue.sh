@@ -3,8 +3,9 @@
 # run through RUNNER (Wine) inside a private tmux server, which gives the program a console:
 # a whole dialogue typed with every editor key, the screen read back, the report of the
 # example run, Ctrl+C while typing, a window too small, and a refusal's tone, whole and cut
-# off by the end, through Wine's sound output (a HOME of our own whose .asoundrc makes ALSA's default device a file over the
-# null device; it also keeps ALSA's complaints about a missing sound card off the screen).
+# off by the end, through Wine's sound output (a HOME of our own whose .asoundrc makes
+# ALSA's default device a file over the null device; it also keeps ALSA's complaints about
+# a missing sound card off the screen).
 # After each way out the terminal's settings must be as before. Exits 77 (skipped) without
 # Wine, tmux or the build.
 #
