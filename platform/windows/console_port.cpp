@@ -72,13 +72,12 @@ struct Cursor {
   bool visible = true;
 };
 
-// Draws one frame of the painter in the window's top-left corner.
-void draw(HANDLE output, WORD blankAttributes, Cursor& cursor, std::string_view frame) {
+// Draws one frame of the painter into `window`, the part of the console's buffer that the
+// window showed when it last took its size.
+void draw(HANDLE output, const SMALL_RECT& window, WORD blankAttributes, Cursor& cursor,
+          std::string_view frame) {
   using Kind = common::ConsoleDrawStep::Kind;
   using Shape = common::ConsoleDrawStep::Shape;
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (!::GetConsoleScreenBufferInfo(output, &info)) return;
-  const SMALL_RECT window = info.srWindow;
   const int rows = window.Bottom - window.Top + 1;
   const int columns = window.Right - window.Left + 1;
   // A place in the window, kept inside it.
@@ -144,6 +143,10 @@ struct HandBack {
   DWORD outputMode = 0;
   UINT inputCodePage = 0;
   UINT outputCodePage = 0;
+  // Where the screen is drawn: the window as it stood at the start and after each change of
+  // its size. Scrolling the window back through what the console showed before does not
+  // move it, and the next cursor placement brings the window back to it.
+  SMALL_RECT area{};
   CONSOLE_CURSOR_INFO savedCursor{};
   WORD blankAttributes = 0;  // the colours of a cleared cell: those of the console at the start
   Cursor cursor;
@@ -169,7 +172,8 @@ void handBackNow() {
   if (!handBack.active) return;
   Locked locked;
   if (!handBack.active.exchange(false)) return;
-  draw(handBack.output, handBack.blankAttributes, handBack.cursor, handBack.lastBytes);
+  draw(handBack.output, handBack.area, handBack.blankAttributes, handBack.cursor,
+       handBack.lastBytes);
   ::SetConsoleMode(handBack.output, handBack.outputMode);
   ::SetConsoleMode(handBack.input, handBack.inputMode);
   ::SetConsoleCP(handBack.inputCodePage);
@@ -246,6 +250,7 @@ class ConsolePort final : public TerminalPort {
       handBack.outputCodePage = ::GetConsoleOutputCP();
       ::GetConsoleCursorInfo(output, &handBack.savedCursor);
       handBack.blankAttributes = screen.wAttributes;
+      handBack.area = screen.srWindow;
       handBack.cursor.usualSize = handBack.savedCursor.dwSize;
       handBack.cursor.size = handBack.savedCursor.dwSize;
       handBack.cursor.visible = handBack.savedCursor.bVisible != FALSE;
@@ -306,7 +311,9 @@ class ConsolePort final : public TerminalPort {
 
   void write(std::string_view bytes) override {
     Locked locked;
-    if (handBack.active) draw(handBack.output, handBack.blankAttributes, handBack.cursor, bytes);
+    if (handBack.active) {
+      draw(handBack.output, handBack.area, handBack.blankAttributes, handBack.cursor, bytes);
+    }
   }
 
   TerminalSize size() override {
@@ -338,14 +345,21 @@ class ConsolePort final : public TerminalPort {
  private:
   ConsolePort() : shown_(windowSize()) {}
 
-  // The visible window, not the buffer behind it, which is often thousands of rows tall.
+  // The visible window, not the buffer behind it, which is often thousands of rows tall; a
+  // window of another size is where the screen is drawn from now on.
   static TerminalSize windowSize() {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!::GetConsoleScreenBufferInfo(handBack.output, &info)) return {};
-    const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
-    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+    const SMALL_RECT window = info.srWindow;
+    const int rows = window.Bottom - window.Top + 1;
+    const int columns = window.Right - window.Left + 1;
     // A console that cannot tell is taken to be large enough.
     if (rows <= 0 || columns <= 0) return {};
+    Locked locked;
+    const SMALL_RECT& area = handBack.area;
+    if (rows != area.Bottom - area.Top + 1 || columns != area.Right - area.Left + 1) {
+      handBack.area = window;
+    }
     return {rows, columns};
   }
 
