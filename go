@@ -8,7 +8,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${CENSUS_BUILD_DIR:-$here/build}
-packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev tmux libasound2)
+packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libfast-float-dev tmux libasound2)
 
 missing=()
 command -v g++ >/dev/null || missing+=(g++)
@@ -16,6 +16,7 @@ command -v cmake >/dev/null || missing+=(cmake)
 command -v ninja >/dev/null || missing+=(ninja-build)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev libgmock-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
+[ -f /usr/include/fast_float/fast_float.h ] || missing+=(libfast-float-dev)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing the build dependencies: ${packages[*]}" >&2
   sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
@@ -30,17 +31,21 @@ install() {
   $sudo apt-get update -qq && $sudo apt-get install -y -qq "$@"
 }
 
+# Warnings are errors here, where we work; a build folder made without that is set up again.
+werror() { [ -f "$1/build.ninja" ] && grep -q '^CENSUS_WERROR:BOOL=ON$' "$1/CMakeCache.txt"; }
+
 # The cross-build needs MinGW-w64 and the GoogleTest sources; running it needs Wine.
 configure_windows() {
   command -v x86_64-w64-mingw32-g++-posix >/dev/null || install g++-mingw-w64-x86-64
   [ -f /usr/src/googletest/CMakeLists.txt ] || install googletest
-  [ -f "$windows_build/build.ninja" ] || cmake -S "$here" -B "$windows_build" -G Ninja \
+  werror "$windows_build" || cmake -S "$here" -B "$windows_build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCENSUS_BENCH=OFF >/dev/null
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCENSUS_BENCH=OFF -DCENSUS_WERROR=ON >/dev/null
 }
 
 configure() {
-  [ -f "$build/build.ninja" ] || cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  werror "$build" ||
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCENSUS_WERROR=ON >/dev/null
 }
 
 case "${1:-censara}" in

@@ -17,6 +17,7 @@
 #include "common/failure.h"
 #include "common/fake_device.h"
 #include "common/memory_file_system.h"
+#include "tests/support/forwarding_file.h"
 #include "tests/support/golden.h"
 
 namespace {
@@ -44,25 +45,15 @@ class CountingFileSystem final : public common::FileSystem {
   int openCount = 0;
 
  private:
-  class Counted final : public common::OpenFile {
+  class Counted final : public testsupport::ForwardingFile {
    public:
-    Counted(std::unique_ptr<common::OpenFile> file, int& count) : file_(std::move(file)), count_(count) {
+    Counted(std::unique_ptr<common::OpenFile> file, int& count)
+        : ForwardingFile(std::move(file)), count_(count) {
       ++count_;
     }
     ~Counted() override { --count_; }
-    std::optional<common::Fault> length(std::uint64_t& bytes) override { return file_->length(bytes); }
-    std::optional<common::Fault> readAt(std::uint64_t offset, std::span<std::uint8_t> out,
-                                        std::size_t& got) override {
-      return file_->readAt(offset, out, got);
-    }
-    std::optional<common::Fault> writeAt(std::uint64_t offset,
-                                         std::span<const std::uint8_t> bytes) override {
-      return file_->writeAt(offset, bytes);
-    }
-    common::FileIdentity identity() const override { return file_->identity(); }
 
    private:
-    std::unique_ptr<common::OpenFile> file_;
     int& count_;
   };
 };

@@ -151,6 +151,16 @@ class DiskOpenFile final : public OpenFile {
     return std::nullopt;
   }
 
+  std::optional<Fault> setLength(std::uint64_t bytes) override {
+    lengthAtOpen_.reset();
+    if (bytes > kMaxOffset) return Fault::DiskFull;
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(bytes);
+    if (!SetFileInformationByHandle(handle_.get(), FileEndOfFileInfo, &end, sizeof end))
+      return transferFault(GetLastError());  // a read-only channel: Path/File access error
+    return std::nullopt;
+  }
+
   FileIdentity identity() const override { return identity_; }
 
  private:

@@ -281,6 +281,20 @@ TEST_F(WindowsDisk, WritingNeverTruncates) {
   EXPECT_EQ(lengthOf(*report), 13u);
 }
 
+// A write cut short is taken back by setting the length; a read-only channel refuses it.
+TEST_F(WindowsDisk, TheLengthIsSetOnlyThroughAReadWriteChannel) {
+  write("REPORT.TXT", "EARLIER RUN\r\nCUT");
+  std::unique_ptr<OpenFile> report = open("REPORT.TXT", Access::ReadWrite);
+  ASSERT_NE(report, nullptr);
+  ASSERT_EQ(report->setLength(13), std::nullopt);
+  EXPECT_EQ(lengthOf(*report), 13u);
+  EXPECT_EQ(fs::file_size(folder_ / "REPORT.TXT"), 13u);
+  std::unique_ptr<OpenFile> reader = open("REPORT.TXT", Access::ReadOnly);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->setLength(0), Fault::PathFileAccess);
+  EXPECT_EQ(fs::file_size(folder_ / "REPORT.TXT"), 13u);
+}
+
 // The code page 437 bytes of a name are the characters the PC screen shows for them.
 TEST_F(WindowsDisk, Cp437NamesReachWindowsInUtf16) {
   write("\x82T\x90.WAD", "PWAD");  // é T É
