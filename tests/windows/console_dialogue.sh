@@ -30,16 +30,8 @@ MEASURE=$BUILD/tests/tone_measure.exe
 "${RUNNER[@]}" "$MEASURE" >/dev/null 2>&1
 
 . "$SOURCE/tests/tmux/lib/tmux_check.bash"
-mkdir "$WORK/home"
 RAW=$WORK/tone.raw
-cat > "$WORK/home/.asoundrc" <<ASOUNDRC
-pcm.!default {
-  type file
-  slave.pcm "null"
-  file "$RAW"
-  format "raw"
-}
-ASOUNDRC
+sound_file_home "$WORK/home" "$RAW"
 
 home() { key -l $'\e[H'; }
 end() { key -l $'\e[F'; }
