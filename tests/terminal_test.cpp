@@ -432,6 +432,8 @@ struct PortLog {
   TerminalSize size{};
   std::map<int, TerminalSize> resizeAtRead;  // the size from the n-th read on (0-based)
   int reads = 0;
+  TestClock* clock = nullptr;  // when set, each read that waits takes `readTakes` on it
+  Nanoseconds readTakes{0};
 };
 
 class ScriptedPort final : public TerminalPort {
@@ -447,6 +449,7 @@ class ScriptedPort final : public TerminalPort {
     }
     log_.events.push_back("read");
     log_.waits.push_back(waitMs);
+    if (log_.clock != nullptr) log_.clock->advance(log_.readTakes);
     if (const auto resize = log_.resizeAtRead.find(log_.reads++); resize != log_.resizeAtRead.end()) {
       log_.size = resize->second;
     }
@@ -485,6 +488,7 @@ class ScriptedPort final : public TerminalPort {
 using Kind = TerminalPort::Input::Kind;
 TerminalPort::Input bytes(std::string text) { return {Kind::Bytes, std::move(text)}; }
 TerminalPort::Input event(Kind kind) { return {kind, {}}; }
+TerminalPort::Input keys(std::vector<Key> told) { return {Kind::Keys, {}, std::move(told)}; }
 
 class TerminalFront : public testing::Test {
  protected:
@@ -609,6 +613,44 @@ TEST_F(TerminalFront, CtrlCTypedWhilePrintingIsABreakAndOtherKeysWait) {
   front.screen().printItem("third", true);
   EXPECT_TRUE(front.breakRequested());
   EXPECT_EQ(front.readLine().text, "abc") << "the keys typed before the break are not lost";
+}
+
+TEST_F(TerminalFront, KeysToldByTheTerminalGoStraightToTheEditor) {
+  // A console that reports keys, not bytes: an Escape among them needs no wait, and a
+  // Ctrl+C typed while the program prints is a break there too.
+  const Key escape = Key::of(Key::Kind::Escape);
+  TerminalFrontEnd& front = start({keys({Key::character('x'), escape, Key::character('['),
+                                         Key::character('b'), Key::of(Key::Kind::Left)}),
+                                   keys({Key::character('c'), Key::of(Key::Kind::Enter)})});
+  log_.typedWhilePrinting = {keys({Key::character('a'), Key::of(Key::Kind::Break)})};
+  front.screen().printItem("first", true);
+  EXPECT_TRUE(front.breakRequested());
+  EXPECT_EQ(front.readLine().text, "[c") << "Escape erased the a and x at once";
+  EXPECT_EQ(log_.waits, (std::vector<int>{-1, -1}));
+}
+
+TEST_F(TerminalFront, CtrlCReadWhileAnAnswerIsShownBreaksThatAnswer) {
+  // The user paused, then typed "abc" and Ctrl+C at once: the echo of the "a" is the first
+  // output for a while, so its frame looks at what was typed since and finds the break
+  // before the editor has asked for it. Ctrl+C typed comes in its place behind "abc"; a
+  // SIGINT, as always, ahead of the keys not yet taken.
+  const struct {
+    TerminalPort::Input ctrlC;
+    const char* text;
+  } cases[] = {{bytes("\x03"), "abc"}, {event(Kind::Interrupted), "a"}};
+  for (const auto& test : cases) {
+    PortLog log;
+    TestClock clock;
+    log.script = {bytes("abc")};
+    log.clock = &clock;
+    log.readTakes = std::chrono::seconds(1);
+    TerminalFrontEnd front(std::make_unique<ScriptedPort>(log), clock);
+    front.screen().writeText("NAME? ");
+    log.typedWhilePrinting = {test.ctrlC};
+    const LineInput line = front.readLine();
+    EXPECT_EQ(line.status, LineInput::Status::Break) << "the break waited for another key";
+    EXPECT_EQ(line.text, test.text);
+  }
 }
 
 TEST_F(TerminalFront, EndOfInputEndsTheAnswerAndTheWait) {
