@@ -1,5 +1,8 @@
 #include "common/console.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "common/failure.h"
 #include "common/number_text.h"
 
@@ -32,6 +35,26 @@ void Console::printNumber(std::int64_t value, LineEnd end) {
 
 void Console::printCount(std::uint64_t count, LineEnd end) {
   printText(countForm(count) + " ", end);
+}
+
+// The row is one printed line: each count but the last filled with blanks to the next one's
+// column, as moving there would fill it.
+void Console::printCountRow(std::span<const std::uint64_t> counts) {
+  constexpr std::size_t kMostCells = Screen::kColumns / 4;
+  char line[Screen::kColumns];
+  std::size_t size = 0;
+  const std::size_t cells = std::min(counts.size(), kMostCells);
+  for (std::size_t i = 0; i < cells; ++i) {
+    const NumberText form = countText(counts[i]);
+    const std::string_view text = form.right(4);
+    std::memcpy(line + size, text.data(), text.size());
+    size += text.size();
+    if (i + 1 < cells) {
+      std::memset(line + size, ' ', 4 - text.size());
+      size += 4 - text.size();
+    }
+  }
+  printText(std::string_view(line, size), LineEnd::Yes);
 }
 
 void Console::moveToColumn(int column) {

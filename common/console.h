@@ -3,6 +3,7 @@
 // prompted answers with their rejection, tones and the normal end.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ class Console {
   void printNumber(float value, LineEnd end);         // signed short form and one blank
   void printNumber(std::int64_t value, LineEnd end);  // whole values (lengths, offsets)
   void printCount(std::uint64_t count, LineEnd end);  // a counter, shown as a single
+  // A row of counters from column 1, at most 20: count i in column 4i + 1, shown as the
+  // last four characters of its form (so 12345 shows as 2345), then a line end.
+  void printCountRow(std::span<const std::uint64_t> counts);
   void moveToColumn(int column);
   void clearScreen();
 

@@ -4,6 +4,7 @@
 #include "common/cp437.h"
 
 #include <array>
+#include <cstring>
 
 namespace common {
 namespace {
@@ -140,6 +141,24 @@ void Utf8Reader::feed(std::uint8_t byte, std::vector<Item>& out) {
   } else {
     out.push_back({Item::Kind::Lacking, 0});
   }
+}
+
+std::size_t printableRun(std::string_view text) {
+  constexpr std::uint64_t kEach = 0x0101010101010101;  // one in every byte
+  constexpr std::uint64_t kHigh = 0x8080808080808080;  // the high bit of every byte
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    // A byte below 32 sets its high bit in `below`, a byte above 126 in `above`; a borrow or
+    // carry may mark a byte next to it too, which the bytewise scan below then sorts out.
+    const std::uint64_t below = (word - 0x20 * kEach) & ~word & kHigh;
+    const std::uint64_t above = ((word + kEach) | word) & kHigh;
+    if ((below | above) != 0) break;
+  }
+  while (i < text.size() && isPrintableAscii(bytes[i])) ++i;
+  return i;
 }
 
 }  // namespace common

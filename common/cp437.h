@@ -3,6 +3,7 @@
 // its bytes inside the programs; the machine around them speaks UTF-8. These conversions
 // are plain functions, the same on every platform.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,5 +57,12 @@ class Utf8Reader {
   std::uint8_t low_ = 0x80;   // the range of the next continuation byte
   std::uint8_t high_ = 0xBF;
 };
+
+// The printable ASCII bytes (32 to 126) are their own glyphs, and no control code is among
+// them.
+inline bool isPrintableAscii(std::uint8_t byte) { return byte >= 0x20 && byte < 0x7F; }
+// How many bytes from the start of the text are printable ASCII, nearly all of every text
+// printed; looked at eight at a time.
+std::size_t printableRun(std::string_view text);
 
 }  // namespace common

@@ -18,6 +18,7 @@ class MissingFile final : public OpenFile {
   std::optional<Fault> writeAt(std::uint64_t, std::span<const std::uint8_t>) override {
     return Fault::PathFileAccess;
   }
+  std::optional<Fault> setLength(std::uint64_t) override { return Fault::PathFileAccess; }
   FileIdentity identity() const override { return {}; }
 };
 

@@ -34,6 +34,8 @@ class OpenFile {
   // Writes all bytes at a 0-based offset, growing the file; a short write is DiskFull.
   virtual std::optional<Fault> writeAt(std::uint64_t offset,
                                        std::span<const std::uint8_t> bytes) = 0;
+  // Cuts the file to a length, or grows it with 0 bytes; only on a read-write file.
+  virtual std::optional<Fault> setLength(std::uint64_t bytes) = 0;
   virtual FileIdentity identity() const = 0;
 };
 

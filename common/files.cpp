@@ -1,6 +1,6 @@
 // The channel table. Short reads go through one buffer per channel, since the programs read
-// some files one byte at a time; writes go straight to the file, so the length that a
-// channel reports is right after each write and nothing waits in memory for a close.
+// some files one byte at a time; writes go straight to the file, so nothing waits in memory
+// for a close, and the length that a channel reports follows each write.
 
 #include "common/files.h"
 
@@ -34,8 +34,9 @@ Location at(Operation operation, int channel) {
 struct Files::Channel {
   std::unique_ptr<OpenFile> file;
   FileIdentity identity;
-  // The file's length, asked of the file once and then kept until a write through any
-  // channel on the same file; the walk asks for it at every lump.
+  // The file's length, asked of the file once and then kept: a whole write through any
+  // channel on the same file sets it, a failed one makes it asked again. The walk asks for
+  // it at every lump, the report writer at every output.
   std::optional<std::uint64_t> length;
 
   // The bytes at file offsets bufferStart .. bufferStart + bufferFilled - 1. When the
@@ -142,13 +143,26 @@ void Files::writeBytesAt(int number, std::uint64_t position,
                          std::span<const std::uint8_t> bytes) {
   Channel& entry = channel(number, Operation::WriteBytes);
   if (position < 1) throw Failure(Fault::BadRecordNumber, at(Operation::WriteBytes, number));
-  const auto fault = entry.file->writeAt(position - 1, bytes);
-  // Every channel on the same file forgets what it read, even after a write that was cut
-  // short: part of it may have reached the file.
+  // The length before the write: a write cut short takes back the bytes it added, so the
+  // file ends where it ended before (the report at a lump boundary). Bytes it replaced
+  // inside the old length stay replaced.
+  std::uint64_t before = 0;
+  if (entry.length) {
+    before = *entry.length;
+  } else if (auto fault = entry.file->length(before)) {
+    throw Failure(*fault, at(Operation::WriteBytes, number));
+  }
+  const std::uint64_t offset = position - 1;
+  auto fault = entry.file->writeAt(offset, bytes);
+  if (fault) (void)entry.file->setLength(before);
+  // Every channel on the same file forgets what it read. After a whole write the new length
+  // is known; after a failed one it is asked of the file again.
+  std::optional<std::uint64_t> after;
+  if (!fault) after = bytes.empty() ? before : std::max(before, offset + bytes.size());
   for (auto& slot : channels_) {
     if (slot.second->identity == entry.identity) {
       slot.second->bufferValid = false;
-      slot.second->length.reset();
+      slot.second->length = after;
     }
   }
   if (fault) throw Failure(*fault, at(Operation::WriteBytes, number));

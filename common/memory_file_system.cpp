@@ -177,6 +177,12 @@ class MemoryOpenFile final : public OpenFile {
     return std::nullopt;
   }
 
+  std::optional<Fault> setLength(std::uint64_t bytes) override {
+    if (access_ != Access::ReadWrite) return Fault::PathFileAccess;
+    file_->resize(bytes);
+    return std::nullopt;
+  }
+
   FileIdentity identity() const override { return {kDevice, file_->inode}; }
 
  private:

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+
+#include <fast_float/fast_float.h>
 
 #include "common/number_scan.h"
 
@@ -19,15 +21,24 @@ struct ExactDecimal {
   int pointPower = 0;
 };
 
-std::string unsignedDigits(std::uint64_t n) {
-  char buffer[24];
-  char* p = buffer + sizeof buffer;
+// Writes the decimal digits of n just in front of `end`; returns where they start.
+char* digitsBefore(char* end, std::uint64_t n) {
   do {
-    *--p = static_cast<char>('0' + n % 10);
+    *--end = static_cast<char>('0' + n % 10);
     n /= 10;
   } while (n != 0);
+  return end;
+}
+
+// The decimal digits of n, behind the sign character when there is one.
+std::string digitsAfter(char sign, std::uint64_t n) {
+  char buffer[24];
+  char* p = digitsBefore(buffer + sizeof buffer, n);
+  if (sign != '\0') *--p = sign;
   return std::string(p, buffer + sizeof buffer);
 }
+
+std::string unsignedDigits(std::uint64_t n) { return digitsAfter('\0', n); }
 
 // A whole number in base 10^9 limbs, least significant first. A single needs at most
 // 24 bits times 5^149 (113 digits), so 16 limbs always suffice.
@@ -124,7 +135,9 @@ void roundTo(ExactDecimal& number, std::size_t keep) {
       std::size_t i = keep;
       while (i > 0 && number.digits[i - 1] == '9') number.digits[--i] = '0';
       if (i == 0) {
-        number.digits = "1";
+        // Every kept digit was a 9 and is now a 0: one more digit before the point, and the
+        // zeros behind the 1 go with the trailing zeros below.
+        number.digits[0] = '1';
         ++number.pointPower;
       } else {
         ++number.digits[i - 1];
@@ -134,32 +147,13 @@ void roundTo(ExactDecimal& number, std::size_t keep) {
   dropTrailingZeros(number.digits);
 }
 
-// A gathered decimal number ("-12.5e+3"), read the same whatever locale the process uses;
-// beyond the range of a double it is infinite, below it zero.
+// A gathered decimal number ("-12.5e+3"), correctly rounded and read the same whatever
+// locale the process uses and whichever standard library it was built with; beyond the
+// range of a double it is infinite, below it zero, keeping its sign.
 double decimalValue(const std::string& clean) {
   double value = 0;
-  const char* first = clean.data();
-  const char* last = first + clean.size();
-  const auto [ptr, error] = std::from_chars(first, last, value);
-  if (error != std::errc::result_out_of_range) return value;
-  // Where the first significant digit stands, plus the exponent, tells which way it went.
-  long magnitude = 0;
-  bool significant = false;
-  bool afterPoint = false;
-  std::size_t i = clean[0] == '-' ? 1 : 0;
-  for (; i < clean.size() && clean[i] != 'e'; ++i) {
-    if (clean[i] == '.') {
-      afterPoint = true;
-    } else if (clean[i] != '0' || significant) {
-      significant = true;
-      if (!afterPoint) ++magnitude;
-    } else if (afterPoint) {
-      --magnitude;
-    }
-  }
-  if (i < clean.size()) magnitude += std::strtol(clean.c_str() + i + 1, nullptr, 10);
-  const double sign = clean[0] == '-' ? -1.0 : 1.0;
-  return magnitude > 0 ? sign * HUGE_VAL : sign * 0.0;
+  fast_float::from_chars(clean.data(), clean.data() + clean.size(), value);
+  return value;
 }
 
 }  // namespace
@@ -213,24 +207,31 @@ std::string shortForm(float value) {
 std::string shortForm(std::int64_t value) {
   const std::uint64_t magnitude =
       value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  return (value < 0 ? "-" : " ") + unsignedDigits(magnitude);
+  return digitsAfter(value < 0 ? '-' : ' ', magnitude);
 }
 
-std::string countForm(std::uint64_t count) {
+NumberText::NumberText(std::string_view text) {
+  const std::size_t size = std::min(text.size(), kRoom);
+  first_ = static_cast<std::uint8_t>(kRoom - size);
+  if (size != 0) std::memcpy(bytes_ + first_, text.data(), size);
+}
+
+NumberText countText(std::uint64_t count) {
   // The old counters were singles: the exact count is shown as the nearest single. Below
   // 10^7 that single is the count itself, in seven digits or fewer, which need no rounding.
-  if (count < 10'000'000) {
-    char buffer[8];
-    char* p = buffer + sizeof buffer;
-    do {
-      *--p = static_cast<char>('0' + count % 10);
-      count /= 10;
-    } while (count != 0);
-    *--p = ' ';
-    return std::string(p, buffer + sizeof buffer);
+  NumberText text;  // the one object returned, formed in place
+  if (count >= 10'000'000) {
+    text = NumberText(shortForm(static_cast<float>(count)));
+    return text;
   }
-  return shortForm(static_cast<float>(count));
+  char* end = reinterpret_cast<char*>(text.bytes_) + NumberText::kRoom;
+  char* p = digitsBefore(end, count);
+  *--p = ' ';
+  text.first_ = static_cast<std::uint8_t>(p - reinterpret_cast<char*>(text.bytes_));
+  return text;
 }
+
+std::string countForm(std::uint64_t count) { return std::string(countText(count).view()); }
 
 std::string hexText(std::int64_t value) {
   std::uint64_t n = value < 0 ? std::uint64_t{static_cast<std::uint32_t>(value)}

@@ -15,9 +15,35 @@ std::string shortForm(float value);
 std::string shortForm(std::int64_t value);
 inline std::string shortForm(int value) { return shortForm(static_cast<std::int64_t>(value)); }
 
+// A short number text held in place, for the places that form one for every count they
+// show: no string is built for it.
+class NumberText {
+ public:
+  NumberText() = default;
+  explicit NumberText(std::string_view text);  // cut to kRoom bytes
+  std::string_view view() const {
+    return {reinterpret_cast<const char*>(bytes_) + first_, kRoom - first_};
+  }
+  operator std::string_view() const { return view(); }
+  // The last `count` characters, all of them when there are fewer.
+  std::string_view right(std::size_t count) const {
+    const std::string_view text = view();
+    return count >= text.size() ? text : text.substr(text.size() - count);
+  }
+
+ private:
+  friend NumberText countText(std::uint64_t count);
+  static constexpr std::size_t kRoom = 24;  // the longest short form of a single is 14 bytes
+  // The text is the bytes from first_ to the end; the ones before it are never read (and so
+  // never filled: bytes of an unsigned character type may be copied unfilled).
+  unsigned char bytes_[kRoom];
+  std::uint8_t first_ = kRoom;
+};
+
 // Counters are exact whole numbers, but they are shown as the single-precision value the
 // old program held, so 10000000 shows as " 1E+07".
 std::string countForm(std::uint64_t count);
+NumberText countText(std::uint64_t count);  // the same text, held in place
 
 // Upper-case hexadecimal digits without leading zeros; a negative value is taken as its
 // 32-bit two's complement.

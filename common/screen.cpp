@@ -13,6 +13,9 @@
 #include "common/screen.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "common/cp437.h"
 
 namespace common {
 namespace {
@@ -23,6 +26,15 @@ constexpr std::uint8_t kBlank = ' ';
 constexpr bool acts(std::uint8_t byte) {
   return byte == 7 || (byte >= 9 && byte <= 13) || (byte >= 28 && byte <= 31);
 }
+
+// The same, looked up: every byte printed passes this test.
+struct ActingBytes {
+  std::array<bool, 256> of{};
+  constexpr ActingBytes() {
+    for (int b = 0; b < 256; ++b) of[static_cast<std::size_t>(b)] = acts(static_cast<std::uint8_t>(b));
+  }
+};
+constexpr ActingBytes kActing;
 
 }  // namespace
 
@@ -41,24 +53,37 @@ void Screen::printItem(std::string_view item, bool lineEnd) {
 }
 
 void Screen::writeText(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const bool runs = listener_ == nullptr || listener_->takesRuns();
   std::size_t i = 0;
   while (i < text.size()) {
     // A run of shown bytes that fits in the rest of the row goes in at once, as writeCell
     // would put it there byte by byte.
     std::size_t run = 0;
-    if (column_ <= kColumns && (listener_ == nullptr || listener_->takesRuns())) {
+    bool printable = false;
+    if (column_ <= kColumns && runs) {
       const std::size_t room = static_cast<std::size_t>(kColumns - (column_ - 1));
-      while (run < room && i + run < text.size() &&
-             !acts(static_cast<std::uint8_t>(text[i + run])))
+      const std::string_view rest = text.substr(i, std::min(room, text.size() - i));
+      run = printableRun(rest);
+      printable = true;
+      while (run < rest.size() && !kActing.of[bytes[i + run]]) {
         ++run;
+        printable = false;
+      }
     }
     if (run == 0) {
-      writeByte(static_cast<std::uint8_t>(text[i++]));
+      writeByte(bytes[i++]);
       continue;
     }
     const std::string_view cells = text.substr(i, run);
-    std::copy(cells.begin(), cells.end(), cells_[row_ - 1].begin() + (column_ - 1));
-    if (listener_ != nullptr) listener_->cellsWritten(cells);
+    std::memcpy(rowCells(row_).data() + (column_ - 1), bytes + i, run);
+    if (listener_ != nullptr) {
+      if (printable) {
+        listener_->printableCellsWritten(cells);
+      } else {
+        listener_->cellsWritten(cells);
+      }
+    }
     column_ += static_cast<int>(run);
     i += run;
   }
@@ -83,7 +108,7 @@ void Screen::writeByte(std::uint8_t byte) {
       column_ = 1;
       return;
     case 12:
-      for (int r = 0; r < kPrintRows; ++r) cells_[r].fill(kBlank);
+      for (int r = 1; r <= kPrintRows; ++r) rowCells(r).fill(kBlank);
       row_ = 1;
       column_ = 1;
       if (listener_ != nullptr) listener_->cleared();
@@ -113,7 +138,7 @@ void Screen::writeByte(std::uint8_t byte) {
 void Screen::writeCell(std::uint8_t byte) {
   // Past the end of the row, the next byte first takes the cursor to the next row.
   if (column_ > kColumns) lineEnd();
-  cells_[row_ - 1][column_ - 1] = byte;
+  rowCells(row_)[column_ - 1] = byte;
   if (listener_ != nullptr) listener_->cellWritten(byte);
   ++column_;
 }
@@ -123,8 +148,8 @@ void Screen::lineEnd() {
     ++row_;
   } else {
     // Only the print area scrolls; row 25 keeps what it holds.
-    std::copy(cells_.begin() + 1, cells_.begin() + kPrintRows, cells_.begin());
-    cells_[kPrintRows - 1].fill(kBlank);
+    top_ = (top_ + 1) % kPrintRows;
+    rowCells(kPrintRows).fill(kBlank);
   }
   column_ = 1;
   if (listener_ != nullptr) listener_->movedDown();
@@ -151,12 +176,12 @@ void Screen::setCursor(int row, int column) {
 
 std::uint8_t Screen::cell(int row, int column) const {
   if (row < 1 || row > kRows || column < 1 || column > kColumns) return kBlank;
-  return cells_[row - 1][column - 1];
+  return rowCells(row)[column - 1];
 }
 
 std::string Screen::rowText(int row) const {
   if (row < 1 || row > kRows) return std::string(kColumns, ' ');
-  return std::string(cells_[row - 1].begin(), cells_[row - 1].end());
+  return std::string(rowCells(row).begin(), rowCells(row).end());
 }
 
 std::string Screen::dump() const {

@@ -3,6 +3,7 @@
 // Front ends only draw it; a listener hears each change that a stream transcript needs.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ class ScreenListener {
   virtual void cellsWritten(std::string_view bytes) {
     for (char c : bytes) cellWritten(static_cast<std::uint8_t>(c));
   }
+  // A run whose bytes are all printable ASCII (32 to 126), as nearly every run is.
+  virtual void printableCellsWritten(std::string_view bytes) { cellsWritten(bytes); }
   virtual void movedDown() = 0;  // line end, write past column 80, or a scroll of rows 1-24
   virtual void cleared() = 0;    // clearScreen, or code 12
   virtual void beeped() = 0;     // code 7
@@ -60,7 +63,18 @@ class Screen {
   std::string dump() const;
 
  private:
-  std::array<std::array<std::uint8_t, kColumns>, kRows> cells_{};
+  using Row = std::array<std::uint8_t, kColumns>;
+  // The cells of a row, 1 to 25. Rows 1 to 24 are a ring that starts at top_, so a scroll
+  // moves no cells: the old top row is blanked and becomes row 24.
+  Row& rowCells(int row) { return cells_[rowIndex(row)]; }
+  const Row& rowCells(int row) const { return cells_[rowIndex(row)]; }
+  std::size_t rowIndex(int row) const {
+    return row > kPrintRows ? static_cast<std::size_t>(row - 1)
+                            : (top_ + static_cast<std::size_t>(row - 1)) % kPrintRows;
+  }
+
+  std::array<Row, kRows> cells_{};
+  std::size_t top_ = 0;
   int row_ = 1;
   int column_ = 1;
   ScreenListener* listener_ = nullptr;

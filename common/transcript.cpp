@@ -10,10 +10,9 @@ TranscriptWriter::TranscriptWriter(std::string& out, std::function<void()> onBee
                                    std::size_t fullAt, std::function<void()> onFull)
     : out_(out), onBeep_(std::move(onBeep)), fullAt_(fullAt), onFull_(std::move(onFull)) {}
 
-// Every cell of the screen passes through here, so it only appends the glyph's bytes; the
-// printable ASCII bytes, nearly every cell, are their own glyphs.
+// Every cell of the screen passes through here, so it only appends the glyph's bytes.
 void TranscriptWriter::cellWritten(std::uint8_t byte) {
-  if (byte >= 0x20 && byte < 0x7F) {
+  if (isPrintableAscii(byte)) {
     out_.push_back(static_cast<char>(byte));
   } else {
     out_ += cp437Utf8(byte);
@@ -21,14 +20,14 @@ void TranscriptWriter::cellWritten(std::uint8_t byte) {
   added();
 }
 
+// A run goes in as stretches of bytes that are their own glyphs, one append each.
 void TranscriptWriter::cellsWritten(std::string_view bytes) {
-  for (char c : bytes) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (byte >= 0x20 && byte < 0x7F) {
-      out_.push_back(c);
-    } else {
-      out_ += cp437Utf8(byte);
-    }
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t plain = i + printableRun(bytes.substr(i));
+    out_.append(bytes.data() + i, plain - i);
+    if (plain < bytes.size()) out_ += cp437Utf8(static_cast<std::uint8_t>(bytes[plain++]));
+    i = plain;
   }
   added();
 }

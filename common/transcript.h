@@ -25,6 +25,10 @@ class TranscriptWriter final : public ScreenListener {
   void cellWritten(std::uint8_t byte) override;
   bool takesRuns() const override { return true; }
   void cellsWritten(std::string_view bytes) override;
+  void printableCellsWritten(std::string_view bytes) override {
+    out_.append(bytes);  // each byte is its own glyph
+    added();
+  }
   void movedDown() override;
   void cleared() override;
   void beeped() override;

@@ -121,13 +121,14 @@ RecordBlocks::RecordBlocks(common::Files& files, int channel, const LumpEntry& l
     end_ = std::min(lumpEnd, lump.offset + records * recordSize);
   }
   const std::size_t blockBytes = kBlockBytes / recordSize * recordSize;
-  buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(blockBytes, end_ - position_)));
+  bufferSize_ = static_cast<std::size_t>(std::min<std::uint64_t>(blockBytes, end_ - position_));
+  buffer_.reset(new std::uint8_t[bufferSize_]);
 }
 
 bool RecordBlocks::next() {
   if (position_ >= end_) return false;
-  blockSize_ = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), end_ - position_));
-  files_.readBytesAt(channel_, position_ + 1, std::span(buffer_.data(), blockSize_));
+  blockSize_ = static_cast<std::size_t>(std::min<std::uint64_t>(bufferSize_, end_ - position_));
+  files_.readBytesAt(channel_, position_ + 1, std::span(buffer_.get(), blockSize_));
   position_ += blockSize_;
   return true;
 }

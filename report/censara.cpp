@@ -205,8 +205,11 @@ ReportProgram::WadOutcome ReportProgram::examineWad() {
   console_.printText("bytes.", LineEnd::Yes);
 
   CensaraHandlers handlers(*this);
+  session_.memo.clear();
   core::walkDirectory(files_, kWadChannel, session_.mapId, handlers);
 
+  // The report is free between two WADs: another program may read or move it then.
+  session_.writer.closeReport(files_);
   files_.closeFile(kWadChannel);
   resetAfterWad();
   if (session_.choicesMade) {
@@ -237,8 +240,8 @@ void ReportProgram::finalQuestion() {
 }
 
 void ReportProgram::reportThings(const core::LumpEntry& lump) {
-  core::tallyThings(files_, kWadChannel, lump, session_.skillChoice, session_.multiplayer,
-                    core::CountAt::FlagsByte, session_.tallies);
+  session_.memo.tallyThings(files_, kWadChannel, lump, session_.skillChoice,
+                            session_.multiplayer, core::CountAt::FlagsByte, session_.tallies);
   const MapTexts texts = mapTexts(session_.mapId);
 
   session_.writer.openReport(files_, session_.reportName);
@@ -254,7 +257,6 @@ void ReportProgram::reportThings(const core::LumpEntry& lump) {
     if (core::selects(session_.skillChoice, group))
       writeThingSection(out, heading, group, session_.tallies[group - 1]);
   session_.writer.write(files_, out);
-  session_.writer.closeReport(files_);
 
   for (int group = 1; group <= 3; ++group)
     if (core::selects(session_.skillChoice, group))
@@ -264,14 +266,14 @@ void ReportProgram::reportThings(const core::LumpEntry& lump) {
 
 void ReportProgram::reportLinedefs(const core::LumpEntry& lump) {
   const core::LineTally lines =
-      core::countLinedefs(files_, kWadChannel, lump, core::CrusherSet::With141);
+      session_.memo.countLinedefs(files_, kWadChannel, lump, core::CrusherSet::With141);
   ReportOutput out;
   writeExitsLine(out, lines);
   appendLine(out);
 }
 
 void ReportProgram::reportSectors(const core::LumpEntry& lump) {
-  const core::SectorTally sectors = core::countSectors(files_, kWadChannel, lump);
+  const core::SectorTally sectors = session_.memo.countSectors(files_, kWadChannel, lump);
   ReportOutput out;
   writeMoversLine(out, sectors);
   appendLine(out);
@@ -283,13 +285,11 @@ void ReportProgram::reportReject(const core::LumpEntry& lump) {
   appendLine(out);
 }
 
-// The exits, movers and reject lines: the report is opened for the line, which goes at its
-// end in one write, and closed again.
+// The exits, movers and reject lines: each goes at the end of the report in one write.
 void ReportProgram::appendLine(const ReportOutput& out) {
   session_.writer.openReport(files_, session_.reportName);
   session_.writer.seekReportEnd(files_);
   session_.writer.write(files_, out);
-  session_.writer.closeReport(files_);
 }
 
 void ReportProgram::showEntry(const core::LumpEntry& lump) {

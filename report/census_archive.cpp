@@ -84,6 +84,9 @@ class StoredMember final : public common::OpenFile {
   std::optional<common::Fault> writeAt(std::uint64_t, std::span<const std::uint8_t>) override {
     return common::Fault::PathFileAccess;
   }
+  std::optional<common::Fault> setLength(std::uint64_t) override {
+    return common::Fault::PathFileAccess;
+  }
   common::FileIdentity identity() const override { return {}; }
 
  private:

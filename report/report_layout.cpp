@@ -1,7 +1,6 @@
 #include "report/report_layout.h"
 
 #include <array>
-#include <initializer_list>
 
 #include "common/number_text.h"
 #include "common/strings.h"
@@ -15,18 +14,7 @@ using core::Counter;
 constexpr std::string_view kCrLfCrLf = "\r\n\r\n";
 constexpr std::string_view kSevenBlanks = "       ";
 
-void lineEnd(ReportOutput& out) {
-  out.put1("\r");
-  out.put1("\n");
-}
-
-void putEach(ReportOutput& out, std::string_view text) {
-  for (char c : text) out.put1(std::string_view(&c, 1));
-}
-
-void put4Each(ReportOutput& out, std::initializer_list<std::string_view> pieces) {
-  for (std::string_view piece : pieces) out.put4(piece);
-}
+void lineEnd(ReportOutput& out) { out.putText("\r\n"); }
 
 // A 7-byte or 13-byte field and its step.
 void putStep(ReportOutput& out, std::size_t width, std::string_view text, std::uint64_t step) {
@@ -34,22 +22,19 @@ void putStep(ReportOutput& out, std::size_t width, std::string_view text, std::u
   out.advanceReport(step);
 }
 
-// The skill headings are written as the 4-byte (and 1-byte) pieces they were laid out in.
+// The skill headings, in the 4-byte (and 1-byte) pieces they were laid out in.
 void writeSkillHeading(ReportOutput& out, int group) {
   switch (group) {
     case 1:
-      put4Each(out, {"SKIL", "L:  ", "thou", " nee", "deth", " a w", "et-n", "urse", " AND",
-                     " yel", "lowb", "elli", "es-r", "-us "});
+      out.putText("SKIL" "L:  " "thou" " nee" "deth" " a w" "et-n" "urse" " AND" " yel" "lowb"
+                  "elli" "es-r" "-us ");
       break;
     case 2:
-      put4Each(out, {"SKIL", "L:  ", "brin", "gest", " the", "m on"});
-      out.put1("e");
-      out.put1("t");
-      out.put1("h");
+      out.putText("SKIL" "L:  " "brin" "gest" " the" "m on" "e" "t" "h");
       break;
     default:
-      put4Each(out, {"SKIL", "L: t", "hou ", "art ", "a sm", "art-", "meis", "ter ", "AND ",
-                     " bla", "ck p", "lagu", "e po", "sses", "ses ", "thee"});
+      out.putText("SKIL" "L: t" "hou " "art " "a sm" "art-" "meis" "ter " "AND " " bla" "ck p"
+                  "lagu" "e po" "sses" "ses " "thee");
       break;
   }
 }
@@ -69,20 +54,21 @@ constexpr std::array kOtherRow{Counter::CRV, Counter::QFL, Counter::MYU, Counter
                                Counter::EGG, Counter::BOM, Counter::SPO, Counter::SSS,
                                Counter::YKE, Counter::GKE, Counter::BKE};
 
-constexpr std::array<std::string_view, 15> kMonsterLabels{
-    " GAR", " FGR", " GOL", " NGO", " GGH", " NGG", " UW ", " UWG",
-    " SCL", " WER", " DIS", " OPH", " IL ", " MAU", " DSP"};
-constexpr std::array<std::string_view, 19> kAmmoLabels{
-    " GAU", " ECB", " DCL", " HLS", " PXR", " FMC", " WCR", " ECA", " COB", " LRS",
-    " FLB", " MSP", " CGE", " ECQ", " EOB", " GRS", " IOB", " PMS", " BGH"};
-constexpr std::array<std::string_view, 19> kOtherLabels{
-    " CRV", " QFL", " MYU", " SIL", " ENS", " TCH", " MAP", " SSP", " TOP", " RIN",
-    " WOW", " CAO", " EGG", " BOM", " SPO", " SSS", " YKE", " GKE", " BKE"};
+// The labels of a row, one 4-byte field each.
+constexpr std::string_view kMonsterLabels =
+    " GAR" " FGR" " GOL" " NGO" " GGH" " NGG" " UW " " UWG" " SCL" " WER" " DIS" " OPH" " IL "
+    " MAU" " DSP";
+constexpr std::string_view kAmmoLabels =
+    " GAU" " ECB" " DCL" " HLS" " PXR" " FMC" " WCR" " ECA" " COB" " LRS" " FLB" " MSP" " CGE"
+    " ECQ" " EOB" " GRS" " IOB" " PMS" " BGH";
+constexpr std::string_view kOtherLabels =
+    " CRV" " QFL" " MYU" " SIL" " ENS" " TCH" " MAP" " SSP" " TOP" " RIN" " WOW" " CAO" " EGG"
+    " BOM" " SPO" " SSS" " YKE" " GKE" " BKE";
 
 template <std::size_t N>
-void writeRow(ReportOutput& out, const std::array<std::string_view, N>& labels,
-              const std::array<Counter, N>& counters, const core::ThingTally& tally) {
-  for (std::string_view label : labels) out.put4(label);
+void writeRow(ReportOutput& out, std::string_view labels, const std::array<Counter, N>& counters,
+              const core::ThingTally& tally) {
+  out.putText(labels);
   lineEnd(out);
   for (Counter counter : counters) out.put4(countField(tally[counter]));
 }
@@ -110,8 +96,8 @@ std::string mapHeading(const MapTexts& texts, float mapNumber) {
   return heading;
 }
 
-std::string countField(std::uint64_t count) {
-  return count >= 1000 ? std::string(" +++") : common::countForm(count);
+common::NumberText countField(std::uint64_t count) {
+  return count >= 1000 ? common::NumberText(" +++") : common::countText(count);
 }
 
 void writeThingsLeadIn(ReportOutput& out, bool firstOfWad) {
@@ -125,36 +111,30 @@ void writeThingsLeadIn(ReportOutput& out, bool firstOfWad) {
 void writeThingSection(ReportOutput& out, const SectionHeading& heading, int group,
                        const core::ThingTally& tally) {
   lineEnd(out);
-  if (heading.multiplayer == core::Multiplayer::Include) {
-    out.put1("*");
-    out.put1(" ");
-  }
-  putEach(out, heading.bareWadName);
+  if (heading.multiplayer == core::Multiplayer::Include) out.putText("*" " ");
+  out.putText(heading.bareWadName);
   lineEnd(out);
-  putEach(out, heading.mapHeading);
+  out.putText(heading.mapHeading);
   lineEnd(out);
   writeSkillHeading(out, group);
   lineEnd(out);
 
-  out.put4("STAR");
-  out.put1("T");
-  out.put1("S");
+  out.putText("STAR" "T" "S");
   lineEnd(out);
   // Start counts go into their fields as they are, with no " +++" mark.
-  out.put1(" ");
-  put4Each(out, {"COOP", " STA", "RTS:", " 1: "});
-  out.put4(common::countForm(tally[Counter::Coop1]));
+  out.putText(" " "COOP" " STA" "RTS:" " 1: ");
+  out.put4(common::countText(tally[Counter::Coop1]));
   out.put4(" 2: ");
-  out.put4(common::countForm(tally[Counter::Coop2]));
+  out.put4(common::countText(tally[Counter::Coop2]));
   out.put4(" 3: ");
-  out.put4(common::countForm(tally[Counter::Coop3]));
+  out.put4(common::countText(tally[Counter::Coop3]));
   out.put4(" 4: ");
-  out.put4(common::countForm(tally[Counter::Coop4]));
-  put4Each(out, {" DEA", "THMA", "TCH ", "STAR", "TS: "});
-  out.put4(common::countForm(tally[Counter::Deathmatch]));
+  out.put4(common::countText(tally[Counter::Coop4]));
+  out.putText(" DEA" "THMA" "TCH " "STAR" "TS: ");
+  out.put4(common::countText(tally[Counter::Deathmatch]));
   out.put4(kCrLfCrLf);
 
-  put4Each(out, {"MONS", "TERS"});
+  out.putText("MONS" "TERS");
   lineEnd(out);
   writeRow(out, kMonsterLabels, kMonsterRow, tally);
   out.put4(kCrLfCrLf);
@@ -164,8 +144,7 @@ void writeThingSection(ReportOutput& out, const SectionHeading& heading, int gro
   writeRow(out, kAmmoLabels, kAmmoRow, tally);
   out.put4(kCrLfCrLf);
 
-  out.put4("OTHE");
-  out.put1("R");
+  out.putText("OTHE" "R");
   lineEnd(out);
   writeRow(out, kOtherLabels, kOtherRow, tally);
   out.put4(kCrLfCrLf);
@@ -182,20 +161,20 @@ void writeThingSection(ReportOutput& out, const SectionHeading& heading, int gro
 void writeExitsLine(ReportOutput& out, const core::LineTally& lines) {
   putStep(out, 7, "EXITS :", 7);
   out.put1(" ");
-  out.put4(common::countForm(lines.exits));
+  out.put4(common::countText(lines.exits));
   putStep(out, 7, kSevenBlanks, 5);
   putStep(out, 7, "SECRET ", 7);
   putStep(out, 7, "EXITS :", 7);
   out.put1(" ");
-  out.put4(common::countForm(lines.secretExits));
+  out.put4(common::countText(lines.secretExits));
   putStep(out, 7, kSevenBlanks, 5);
   putStep(out, 7, "CRUSHER", 7);
   out.put4("S : ");
-  out.put4(common::countForm(lines.crushers));
+  out.put4(common::countText(lines.crushers));
   putStep(out, 7, kSevenBlanks, 5);
   putStep(out, 7, "TELEPOR", 7);
   putStep(out, 7, "TERS : ", 7);
-  out.put4(common::countForm(lines.teleporters));
+  out.put4(common::countText(lines.teleporters));
   lineEnd(out);
 }
 
@@ -203,27 +182,25 @@ void writeMoversLine(ReportOutput& out, const core::SectorTally& sectors) {
   putStep(out, 7, "MOVERS ", 7);
   out.put1(":");
   out.put1(" ");
-  putStep(out, 7, common::countForm(sectors.movers), 7);
+  putStep(out, 7, common::countText(sectors.movers), 7);
   putStep(out, 7, kSevenBlanks, 6);
   putStep(out, 7, "LEVEL S", 7);
   putStep(out, 7, "ECRETS ", 7);
   out.put1(":");
   out.put1(" ");
-  out.put4(common::countForm(sectors.levelSecrets));
+  out.put4(common::countText(sectors.levelSecrets));
   putStep(out, 7, kSevenBlanks, 6);
   putStep(out, 7, "DAMAGE ", 7);
   putStep(out, 7, "AREAS :", 7);
   out.put1(" ");
-  out.put4(common::countForm(sectors.damageAreas));
+  out.put4(common::countText(sectors.damageAreas));
   lineEnd(out);
 }
 
 void writeRejectLine(ReportOutput& out, std::uint64_t rejectSize) {
-  put4Each(out, {"REJE", "CT H", "AS  "});
+  out.putText("REJE" "CT H" "AS  ");
   putStep(out, 7, common::shortForm(static_cast<std::int64_t>(rejectSize)), 7);
-  out.put4(" BYT");
-  out.put1("E");
-  out.put1("S");
+  out.putText(" BYT" "E" "S");
   lineEnd(out);
 }
 

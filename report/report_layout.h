@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/number_text.h"
 #include "core/lines.h"
 #include "core/things.h"
 #include "core/wad.h"
@@ -26,7 +27,7 @@ MapTexts mapTexts(const core::MapId& mapId);
 std::string mapHeading(const MapTexts& texts, float mapNumber);
 
 // A count of the MONSTERS, AMMO or OTHER rows: its short form, or " +++" from 1000 on.
-std::string countField(std::uint64_t count);
+common::NumberText countField(std::uint64_t count);
 
 // What every thing section of one THINGS lump shares.
 struct SectionHeading {

@@ -10,6 +10,7 @@
 
 #include "common/console.h"
 #include "common/files.h"
+#include "core/tally_memo.h"
 #include "core/things.h"
 #include "core/wad.h"
 #include "report/report_writer.h"
@@ -86,6 +87,7 @@ struct ReportSession {
 
   ReportWriter writer;
   core::ThingTallies tallies{};
+  core::TallyMemo memo;  // of the WAD being examined
 };
 
 // The upper-cased last three characters of a file name answer when they name a kind of

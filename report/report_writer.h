@@ -4,10 +4,13 @@
 // (ReportOutput) and then appended to the report file with one write, so an interrupted
 // run leaves whole lumps behind.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
 #include <string_view>
-#include <vector>
 
 #include "common/files.h"
 
@@ -22,36 +25,65 @@ class ReportOutput {
  public:
   // The 1-byte and 4-byte fields: the text filled or cut to the width, written at the
   // position, which then moves on by the width.
-  void put1(std::string_view text);
-  void put4(std::string_view text);
+  void put1(std::string_view text) {
+    place(1, text);
+    position_ += 1;
+  }
+  void put4(std::string_view text) {
+    place(4, text);
+    position_ += 4;
+  }
+  // Text whose every byte is a 1-byte field, or whose 4-byte pieces are 4-byte fields:
+  // written at the position, which moves on by the text's length.
+  void putText(std::string_view text) {
+    place(text.size(), text);
+    position_ += text.size();
+  }
   // The 7-byte and 13-byte fields: written whole at the position, which does not move;
   // advanceReport follows, and a step shorter than the field lets the next field replace
   // the field's tail.
-  void putField(std::size_t width, std::string_view text);
-  void advanceReport(std::uint64_t step);
+  void putField(std::size_t width, std::string_view text) { place(width, text); }
+  void advanceReport(std::uint64_t step) { position_ += step; }
 
   std::uint64_t position() const { return position_; }
-  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
-  std::string_view text() const {
-    return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()};
-  }
+  std::span<const std::uint8_t> bytes() const { return {room_.get(), size_}; }
+  std::string_view text() const { return {reinterpret_cast<const char*>(room_.get()), size_}; }
 
  private:
-  void place(std::size_t width, std::string_view text);
-  std::vector<std::uint8_t> bytes_;
+  // The field goes straight into its place: the text cut to the width, then blanks; bytes
+  // of it behind the output's end are appended (a gap before it is blanks too), the others
+  // replace what is there. A lump's output is a thousand fields or more.
+  void place(std::size_t width, std::string_view text) {
+    const auto at = static_cast<std::size_t>(position_);
+    const std::size_t end = at + width;
+    if (roomSize_ < end) makeRoom(end);
+    if (size_ < at) std::memset(room_.get() + size_, ' ', at - size_);
+    if (size_ < end) size_ = end;
+    const std::size_t shown = std::min(width, text.size());
+    if (shown != 0) std::memcpy(room_.get() + at, text.data(), shown);
+    std::memset(room_.get() + at + shown, ' ', width - shown);
+  }
+  void makeRoom(std::size_t end);  // room for at least `end` bytes, the output kept
+  // The output is the first size_ bytes of the room, which is grown ahead, in steps; what
+  // lies behind them is never read, and so never filled.
+  std::unique_ptr<std::uint8_t[]> room_;
+  std::size_t roomSize_ = 0;
+  std::size_t size_ = 0;
   std::uint64_t position_ = 0;
 };
 
-// The report file on its channel, opened for one output and closed after it.
+// The report file on its channel, opened at the first output of a WAD and kept open until
+// the WAD is done, so that an output costs one write; between two WADs it is closed.
 class ReportWriter {
  public:
-  // Opens the report read-write, keeping its contents (a missing name is created empty).
-  // A report that is the very file of the WAD being read is refused with
-  // "Path/File access error" before anything is written.
+  // Opens the report read-write, keeping its contents (a missing name is created empty);
+  // when it is open already, nothing happens. A report that is the very file of the WAD
+  // being read is refused with "Path/File access error" before anything is written.
   void openReport(common::Files& files, std::string_view reportName);
   // Every output starts at the end of the report file.
   void seekReportEnd(common::Files& files);
-  // The whole output, with one write at the running write position.
+  // The whole output, with one write at the running write position. A write cut short
+  // takes back its bytes: the report keeps every whole output before it.
   void write(common::Files& files, const ReportOutput& output);
   void closeReport(common::Files& files);
 

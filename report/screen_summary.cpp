@@ -48,17 +48,10 @@ constexpr std::string_view kSkillWords[3] = {
 template <std::size_t N>
 void showRow(common::Console& console, const std::array<Column, N>& columns,
              const core::ThingTally& tally) {
-  for (std::size_t i = 0; i < N; ++i) {
-    const std::uint64_t value =
-        columns[i].shown == Shown::FB ? tally.fb : tally[columns[i].counter];
-    const std::string text = common::rightPart(common::countForm(value), 4);
-    if (i + 1 < N) {
-      console.printText(text, LineEnd::No);
-      console.moveToColumn(static_cast<int>(4 * (i + 1) + 1));
-    } else {
-      console.printText(text, LineEnd::Yes);
-    }
-  }
+  std::array<std::uint64_t, N> values{};
+  for (std::size_t i = 0; i < N; ++i)
+    values[i] = columns[i].shown == Shown::FB ? tally.fb : tally[columns[i].counter];
+  console.printCountRow(values);
 }
 
 }  // namespace

@@ -71,9 +71,10 @@ TEST(ConsolePrint, TranscriptHasGlyphsLineFeedsAndFormFeeds) {
   console.clearScreen();
   console.printText("Heretic", LineEnd::Yes);
   console.printText(std::string("\x82\x01" "A\0B", 5), LineEnd::Yes);
+  console.printText("Cr\x82" "ee", LineEnd::Yes);  // a glyph inside a printable run
   console.moveToColumn(3);
   console.printText("x", LineEnd::No);
-  EXPECT_EQ("\fHeretic\n\xC3\xA9\xE2\x98\xBA" "A B\n  x", device.transcript());
+  EXPECT_EQ("\fHeretic\n\xC3\xA9\xE2\x98\xBA" "A B\nCr\xC3\xA9" "ee\n  x", device.transcript());
 }
 
 struct RefusalCase {
@@ -188,9 +189,7 @@ TEST(ConsoleAnswers, TypedKeysAreEditedAndEchoedOnce) {
 }
 
 TEST(ConsoleAnswers, RefusedKeyBeeps) {
-  std::vector<Key> keys = typed("a");
-  keys.push_back(Key::of(Key::Kind::Control));
-  keys.push_back(Key::of(Key::Kind::Enter));
+  const std::vector<Key> keys{Key::character('a'), Key::of(Key::Kind::Control), Key::of(Key::Kind::Enter)};
   FakeDevice device = FakeDevice::withKeys(keys);
   Console console(device);
   EXPECT_EQ("a", console.askText("Q"));

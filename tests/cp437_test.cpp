@@ -94,6 +94,7 @@ TEST(Cp437, NoGlyphIsATerminalControl) {
   }
 }
 
+#ifndef _WIN32  // wcwidth is the C library's view of a terminal, and POSIX has it
 TEST(Cp437, EveryGlyphTakesOneColumn) {
   if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
   for (int b = 0; b < 256; ++b) {
@@ -102,6 +103,7 @@ TEST(Cp437, EveryGlyphTakesOneColumn) {
   }
   std::setlocale(LC_CTYPE, "C");
 }
+#endif
 
 // Typed or streamed UTF-8 as the programs read it: bytes in, items out.
 using Item = common::Utf8Reader::Item;
@@ -180,6 +182,29 @@ TEST(Cp437, NamesGoToTheMachineAsUtf8) {
   EXPECT_EQ(common::cp437ToUtf8("\x82.WAD"), "\xC3\xA9.WAD");            // é
   EXPECT_EQ(common::cp437ToUtf8("\x9A" "BER"), "\xC3\x9C" "BER");        // Ü
   EXPECT_EQ(common::cp437ToUtf8(std::string("\x01\x7F", 2)), "\x01\x7F");  // below 128 as is
+}
+
+// The run of printable bytes ends at the first other byte wherever it stands in its block
+// of eight, whatever stands around it (a byte next to 0x20 or 0x7E that a wordwise test may
+// mark as well, a 0xFF whose carry spills over).
+TEST(Cp437, PrintableRunEndsAtTheFirstOtherByte) {
+  const std::uint8_t stoppers[] = {0x00, 0x07, 0x1F, 0x7F, 0x80, 0xC4, 0xFF};
+  const std::uint8_t neighbours[] = {0x20, 0x21, 0x7E, 'A'};
+  for (const std::uint8_t stop : stoppers) {
+    for (const std::uint8_t around : neighbours) {
+      for (std::size_t at = 0; at < 19; ++at) {
+        std::string text(24, static_cast<char>(around));
+        text[at] = static_cast<char>(stop);
+        EXPECT_EQ(common::printableRun(text), at)
+            << "byte 0x" << std::hex << int{stop} << " at " << std::dec << at;
+      }
+    }
+  }
+  for (std::size_t size = 0; size < 18; ++size)
+    EXPECT_EQ(common::printableRun(std::string(size, '~')), size);
+  int printable = 0;
+  for (int b = 0; b < 256; ++b) printable += common::isPrintableAscii(static_cast<std::uint8_t>(b));
+  EXPECT_EQ(printable, 95);
 }
 
 }  // namespace

@@ -438,7 +438,21 @@ TEST_F(DiskFileSystemTest, ReadOnlyChannelRefusesWrites) {
   auto file = mustOpen("E1M1.WAD", Access::ReadOnly);
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->writeAt(0, bytesOf("PWAD")), Fault::PathFileAccess);
+  EXPECT_EQ(file->setLength(0), Fault::PathFileAccess);
   EXPECT_EQ(folder_.read("E1M1.WAD"), "IWAD");
+}
+
+TEST_F(DiskFileSystemTest, SetLengthCutsOrGrowsWithZeros) {
+  folder_.write("REPORT.TXT", "ABCDEF");
+  auto file = mustOpen("REPORT.TXT", Access::ReadWrite);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->setLength(2), std::nullopt);
+  std::uint64_t length = 0;
+  EXPECT_EQ(file->length(length), std::nullopt);
+  EXPECT_EQ(length, 2u);
+  EXPECT_EQ(file->setLength(4), std::nullopt);
+  EXPECT_EQ(folder_.read("REPORT.TXT"), std::string("AB\0\0", 4));
+  EXPECT_EQ(file->setLength(std::uint64_t{1} << 63), Fault::DiskFull);
 }
 
 TEST_F(DiskFileSystemTest, OnlyPlainFilesAreOpened) {

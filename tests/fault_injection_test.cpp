@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <unistd.h>  // getpid, chmod: MinGW has both as well
 
 #include <filesystem>
 #include <fstream>
@@ -124,23 +124,29 @@ class FaultInjection : public ::testing::Test {
 };
 
 // The disk fills up after `budget` more bytes. Each output is one write, so the write that
-// crosses the limit is the one that fails, and the report holds the earlier text, every
-// whole lump before, and what the disk took of the failing one.
+// crosses the limit is the one that fails; it takes back what the disk took of it, and the
+// report ends at a lump boundary: the earlier text and exactly the whole lumps before.
 class DiskFull : public FaultInjection, public ::testing::WithParamInterface<double> {};
 
-TEST_P(DiskFull, LeavesTheWholeLumpsBeforeIt) {
+TEST_P(DiskFull, KeepsExactlyTheWholeLumpsBeforeIt) {
   const auto budget = static_cast<std::uint64_t>(GetParam() * static_cast<double>(full_.size()));
   files_.addFile("REPORT.TXT", kPrevious);
   files_.limitWrites(budget);
   const Outcome run = runCensara(files_, "REPORT.TXT");
   expectFailureReport(run, "Disk full", "0A04:0002");
-  EXPECT_EQ(files_.text("REPORT.TXT"), kPrevious + full_.substr(0, budget));
-  // Every complete output of the lumps before the failing one is in the file.
   int whole = 0;
   while (whole < kOutputs && reportOfFirst(whole + 1).size() <= budget) ++whole;
-  EXPECT_EQ(files_.text("REPORT.TXT").substr(0, kPrevious.size() + reportOfFirst(whole).size()),
-            kPrevious + reportOfFirst(whole));
+  ASSERT_LT(whole, kOutputs);
+  EXPECT_EQ(files_.text("REPORT.TXT"), kPrevious + reportOfFirst(whole));
   expectWadUnchanged();
+}
+
+// A report that did not exist before the run and whose first write fails is left empty.
+TEST_F(FaultInjection, ANewReportWhoseFirstWriteFailsIsLeftEmpty) {
+  files_.limitWrites(100);
+  const Outcome run = runCensara(files_, "REPORT.TXT");
+  expectFailureReport(run, "Disk full", "0A04:0002");
+  EXPECT_EQ(files_.text("REPORT.TXT"), "");
 }
 
 // 0: the very first write; 1 - 1/full: the last byte of the last lump does not fit.
@@ -154,8 +160,21 @@ TEST_F(FaultInjection, ADiskWithRoomForTheWholeReportTakesIt) {
   EXPECT_EQ(files_.text("REPORT.TXT"), kPrevious + full_);
 }
 
-// The nth open from the start of the run is refused. The first is the WAD's; each reported
-// lump then opens the report once, so open n (n >= 2) is the report of output n - 1.
+// A batch run over a listing of the same WAD twice. Its opens, in order: the listing, the
+// first WAD, the report at the WAD's first output (held open for all its outputs and closed
+// behind the WAD), the second WAD, and the report again.
+const std::string kTwiceListing = "MAPS.WAD MAPS.WAD\r\n";
+
+Outcome runBatchTwice(common::MemoryFileSystem& files) {
+  files.addFile("LIST.TXT", kTwiceListing);
+  auto device = common::FakeDevice::withLines({"REPORT.TXT", "Y", "LIST.TXT", "7", "Y", "N"});
+  Outcome run;
+  run.status = common::runOnDevice(report::kCensara, device, files, report::runCensara);
+  run.transcript = device.transcript();
+  return run;
+}
+
+// The nth open of that run is refused.
 struct RefusedOpen {
   Fault fault;
   const char* message;
@@ -179,10 +198,13 @@ TEST_P(OpenRefused, LeavesTheLumpsWrittenBefore) {
   const RefusedOpen refused = GetParam();
   files_.addFile("REPORT.TXT", kPrevious);
   files_.failOpen(refused.nth, refused.fault);
-  const Outcome run = runCensara(files_, "REPORT.TXT");
-  expectFailureReport(run, refused.message, refused.nth == 1 ? "0A01:0001" : "0A01:0002");
-  const int written = refused.nth == 1 ? 0 : refused.nth - 2;
-  EXPECT_EQ(files_.text("REPORT.TXT"), kPrevious + reportOfFirst(written));
+  const Outcome run = runBatchTwice(files_);
+  static constexpr const char* kChannels[] = {"", "0A01:0004", "0A01:0001", "0A01:0002",
+                                              "0A01:0001", "0A01:0002"};
+  expectFailureReport(run, refused.message, kChannels[refused.nth]);
+  // The first WAD's report is whole once its report was opened.
+  EXPECT_EQ(files_.text("REPORT.TXT"), kPrevious + (refused.nth >= 4 ? full_ : ""));
+  EXPECT_EQ(files_.text("LIST.TXT"), kTwiceListing);
   expectWadUnchanged();
 }
 
@@ -190,12 +212,20 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, OpenRefused,
     ::testing::Values(RefusedOpen{Fault::PathFileAccess, "Path/File access error", 1},
                       RefusedOpen{Fault::PathFileAccess, "Path/File access error", 2},
-                      RefusedOpen{Fault::PathFileAccess, "Path/File access error", 6},
                       RefusedOpen{Fault::PermissionDenied, "Permission denied", 3},
-                      RefusedOpen{Fault::PermissionDenied, "Permission denied", 9},
-                      RefusedOpen{Fault::TooManyFiles, "Too many files", 2},
-                      RefusedOpen{Fault::TooManyFiles, "Too many files", 7}),
+                      RefusedOpen{Fault::PermissionDenied, "Permission denied", 5},
+                      RefusedOpen{Fault::TooManyFiles, "Too many files", 4},
+                      RefusedOpen{Fault::TooManyFiles, "Too many files", 5}),
     refusedOpenName);
+
+// Those five opens are all: a refused sixth is never met, and each WAD adds its whole report.
+TEST_F(FaultInjection, TheReportIsOpenedOncePerWad) {
+  files_.addFile("REPORT.TXT", kPrevious);
+  files_.failOpen(6, Fault::TooManyFiles);
+  const Outcome run = runBatchTwice(files_);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(files_.text("REPORT.TXT"), kPrevious + full_ + full_);
+}
 
 TEST_F(FaultInjection, ARefusedFirstReportOpenCreatesNoReport) {
   files_.failOpen(2, Fault::TooManyFiles);
@@ -324,9 +354,10 @@ class DiskFaults : public ::testing::Test {
 };
 
 TEST_F(DiskFaults, ReadOnlyReportFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes to read-only files";
   write("REPORT.TXT", kPrevious);
   ASSERT_EQ(::chmod(path("REPORT.TXT").c_str(), 0444), 0);
+  if (std::ofstream(folder_ / "REPORT.TXT", std::ios::app))
+    GTEST_SKIP() << "this user writes to read-only files (root does)";
   const auto before = snapshot();
   auto disk = common::makeDiskFileSystem();
   const Outcome run = runCensara(*disk, path("REPORT.TXT"), path("MAPS.WAD"));
@@ -344,7 +375,11 @@ TEST_F(DiskFaults, ReportInAMissingFolder) {
 
 // A report name that is a link to the WAD being read would overwrite lumps still to come.
 TEST_F(DiskFaults, ReportThatIsTheWadItself) {
+#ifdef _WIN32
+  std::filesystem::create_hard_link(folder_ / "MAPS.WAD", folder_ / "REPORT.TXT");
+#else
   std::filesystem::create_symlink(folder_ / "MAPS.WAD", folder_ / "REPORT.TXT");
+#endif
   auto disk = common::makeDiskFileSystem();
   const Outcome run = runCensara(*disk, path("REPORT.TXT"), path("MAPS.WAD"));
   expectFailureReport(run, "Path/File access error", "0A01:0002");

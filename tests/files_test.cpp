@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/memory_file_system.h"
+#include "tests/support/forwarding_file.h"
 
 namespace common {
 
@@ -49,23 +50,17 @@ class CountingFileSystem final : public FileSystem {
   int reads = 0;
 
  private:
-  class Counted final : public OpenFile {
+  class Counted final : public testsupport::ForwardingFile {
    public:
-    Counted(std::unique_ptr<OpenFile> inner, int& reads) : inner_(std::move(inner)), reads_(reads) {}
-    std::optional<Fault> length(std::uint64_t& bytes) override { return inner_->length(bytes); }
+    Counted(std::unique_ptr<OpenFile> inner, int& reads)
+        : ForwardingFile(std::move(inner)), reads_(reads) {}
     std::optional<Fault> readAt(std::uint64_t offset, std::span<std::uint8_t> out,
                                 std::size_t& got) override {
       ++reads_;
-      return inner_->readAt(offset, out, got);
+      return ForwardingFile::readAt(offset, out, got);
     }
-    std::optional<Fault> writeAt(std::uint64_t offset,
-                                 std::span<const std::uint8_t> bytes) override {
-      return inner_->writeAt(offset, bytes);
-    }
-    FileIdentity identity() const override { return inner_->identity(); }
 
    private:
-    std::unique_ptr<OpenFile> inner_;
     int& reads_;
   };
   FileSystem& inner_;
@@ -335,20 +330,30 @@ TEST_F(FilesTest, TheNthOpenFails) {
   EXPECT_TRUE(files_.isOpen(4));
 }
 
-TEST_F(FilesTest, AWriteCrossingTheLimitWritesWhatFitsThenTheDiskIsFull) {
+TEST_F(FilesTest, AWriteCrossingTheLimitIsDiskFullAndTakesBackWhatItAdded) {
   files_.openFile("REPORT.TXT", 2, Access::ReadWrite);
+  files_.openFile("REPORT.TXT", 3, Access::ReadOnly);
+  EXPECT_EQ(files_.readByteAt(3, 1), 0);
   memory_.limitWrites(5);
   files_.writeBytesAt(2, 1, bytesOf("ABC"));
+  EXPECT_EQ(files_.fileLength(2), 3u);
   expectFailure([&] { files_.writeBytesAt(2, 4, bytesOf("DEFG")); }, Fault::DiskFull,
                 Operation::WriteBytes, 2);
-  EXPECT_EQ(files_.fileLength(2), 5u);
-  EXPECT_EQ(files_.readByteAt(2, 5), 'E');
-  expectFailure([&] { files_.writeBytesAt(2, 6, bytesOf("H")); }, Fault::DiskFull,
+  EXPECT_EQ(files_.fileLength(2), 3u);
+  EXPECT_EQ(files_.fileLength(3), 3u);
+  EXPECT_EQ(memory_.text("REPORT.TXT"), "ABC");
+  // Over the end: the bytes it replaced stay replaced, only the ones it added go.
+  memory_.limitWrites(3);
+  expectFailure([&] { files_.writeBytesAt(2, 2, bytesOf("xyzw")); }, Fault::DiskFull,
                 Operation::WriteBytes, 2);
+  EXPECT_EQ(memory_.text("REPORT.TXT"), "Axy");
+  EXPECT_EQ(files_.readByteAt(3, 3), 'y');
+  EXPECT_EQ(files_.readByteAt(3, 4), 0);
+  // Behind the end: the gap it would have left is not kept either.
   expectFailure([&] { files_.writeBytesAt(2, 20, bytesOf("H")); }, Fault::DiskFull,
                 Operation::WriteBytes, 2);
-  EXPECT_EQ(files_.fileLength(2), 5u) << "a write of nothing does not grow the file";
-  EXPECT_EQ(memory_.text("REPORT.TXT"), "ABCDE");
+  EXPECT_EQ(files_.fileLength(2), 3u);
+  EXPECT_EQ(memory_.text("REPORT.TXT"), "Axy");
 }
 
 TEST_F(FilesTest, FreeChannels) {

@@ -4,9 +4,11 @@
 
 #include "common/program.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <functional>
@@ -17,6 +19,7 @@
 #include "common/failure.h"
 #include "common/fake_device.h"
 #include "common/memory_file_system.h"
+#include "tests/support/forwarding_file.h"
 #include "tests/support/golden.h"
 
 namespace {
@@ -44,25 +47,15 @@ class CountingFileSystem final : public common::FileSystem {
   int openCount = 0;
 
  private:
-  class Counted final : public common::OpenFile {
+  class Counted final : public testsupport::ForwardingFile {
    public:
-    Counted(std::unique_ptr<common::OpenFile> file, int& count) : file_(std::move(file)), count_(count) {
+    Counted(std::unique_ptr<common::OpenFile> file, int& count)
+        : ForwardingFile(std::move(file)), count_(count) {
       ++count_;
     }
     ~Counted() override { --count_; }
-    std::optional<common::Fault> length(std::uint64_t& bytes) override { return file_->length(bytes); }
-    std::optional<common::Fault> readAt(std::uint64_t offset, std::span<std::uint8_t> out,
-                                        std::size_t& got) override {
-      return file_->readAt(offset, out, got);
-    }
-    std::optional<common::Fault> writeAt(std::uint64_t offset,
-                                         std::span<const std::uint8_t> bytes) override {
-      return file_->writeAt(offset, bytes);
-    }
-    common::FileIdentity identity() const override { return file_->identity(); }
 
    private:
-    std::unique_ptr<common::OpenFile> file_;
     int& count_;
   };
 };
@@ -366,6 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgumentCase{{"--help", "--version"}, 2, "", kUsageLine},
                     ArgumentCase{{"--version", "x"}, 2, "", kUsageLine}));
 
+#ifndef _WIN32  // runs over the POSIX descriptors; on Windows whole runs of the .exe files do
 // Standard input and output taken from files for the length of one run.
 class RedirectedRun {
  public:
@@ -454,5 +448,6 @@ TEST(RunMain, InputEndingAtAQuestionExitsWithThree) {
   EXPECT_EQ("\fQ? ", out);
   EXPECT_EQ("censara: standard input ended\n", err);
 }
+#endif
 
 }  // namespace

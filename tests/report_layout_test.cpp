@@ -69,7 +69,7 @@ TEST(ReportLayout, CountFieldsMarkFourDigitCounts) {
   };
   const Case cases[] = {{0, " 0"}, {12, " 12"}, {999, " 999"}, {1000, " +++"},
                         {12345, " +++"}, {10000000, " +++"}};
-  for (const Case& c : cases) EXPECT_EQ(report::countField(c.count), c.field) << c.count;
+  for (const Case& c : cases) EXPECT_EQ(report::countField(c.count).view(), c.field) << c.count;
 }
 
 TEST(ReportLayout, MapHeadingTakesEachFormThatTheMarkersSet) {

@@ -258,7 +258,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"\n\a\x0c"}, 1, 4, "\n\a\x0c"}),
     [](const testing::TestParamInfo<PrintCase>& param) { return std::string(param.param.name); });
 
-std::string numbered(int n) { return "L" + std::to_string(n); }
+std::string numbered(int n) {
+  std::string text = "L";
+  text += std::to_string(n);
+  return text;
+}
 
 TEST(ScreenScroll, LineEndsOnRow24ScrollRows1To24) {
   Screen screen;
@@ -284,7 +288,9 @@ TEST(ScreenScroll, FullRow24ScrollsOnlyWhenTheNextByteComes) {
   EXPECT_EQ(k80, screen.rowText(24));  // nothing scrolled yet
   screen.printItem("x", false);
   EXPECT_EQ(k80, screen.rowText(23));
-  EXPECT_EQ("x" + repeat(' ', 79), screen.rowText(24));
+  std::string x = "x";
+  x.resize(80, ' ');
+  EXPECT_EQ(x, screen.rowText(24));
   EXPECT_EQ(24, screen.row());
   EXPECT_EQ(2, screen.column());
 }

@@ -31,13 +31,9 @@ void showLumpLine(Console& console, const core::LumpEntry& entry) {
 }
 
 void showCountRow(Console& console, const core::ThingTally& tally, Counter first, int cells) {
-  for (int k = 1; k <= cells; ++k) {
-    const auto count = tally.counts[static_cast<std::size_t>(static_cast<int>(first) + k - 1)];
-    // Counts above 9999 lose their leading digits rather than push the row out of line.
-    console.printText(common::rightPart(common::countForm(count), 4), LineEnd::No);
-    if (k < cells) console.moveToColumn(4 * k + 1);
-  }
-  console.printText("", LineEnd::Yes);
+  // Counts above 9999 lose their leading digits rather than push the row out of line.
+  console.printCountRow(std::span(tally.counts).subspan(static_cast<std::size_t>(first),
+                                                        static_cast<std::size_t>(cells)));
 }
 
 namespace {
@@ -52,8 +48,11 @@ void emptyLine(Console& console) { console.printText("", LineEnd::Yes); }
 
 // Only the last character of each number is shown: E1M10 shows as E1M1.
 std::string episodeLine(const core::MapId& mapId) {
-  return "E" + common::rightPart(common::shortForm(mapId.episode), 1) + "M" +
-         common::rightPart(common::shortForm(mapId.map), 1);
+  std::string line = "E";
+  line += common::rightPart(common::shortForm(mapId.episode), 1);
+  line += 'M';
+  line += common::rightPart(common::shortForm(mapId.map), 1);
+  return line;
 }
 
 // The last two characters, so MAP01 shows as "MAP 1".
@@ -160,7 +159,7 @@ void ViewerHandlers::beforeDispatch(const core::LumpEntry& entry) {
 void ViewerHandlers::things(const core::LumpEntry& entry) {
   // The viewer counts a record once its last byte is read, so a final record of 9 bytes
   // is never counted.
-  core::tallyThings(files_, kWadChannel, entry, session_.skillChoice, session_.multiplayer,
+  memo_.tallyThings(files_, kWadChannel, entry, session_.skillChoice, session_.multiplayer,
                     core::CountAt::LastByte, tallies_);
   showThingScreens(console_, session_, tallies_);
   if (pausesAfterLumps()) enterPause(console_);
@@ -169,7 +168,7 @@ void ViewerHandlers::things(const core::LumpEntry& entry) {
 void ViewerHandlers::linedefs(const core::LumpEntry& entry) {
   // The viewer's crushers lack special 141.
   showLineTotals(console_,
-                 core::countLinedefs(files_, kWadChannel, entry, core::CrusherSet::Without141));
+                 memo_.countLinedefs(files_, kWadChannel, entry, core::CrusherSet::Without141));
   if (pausesAfterLumps()) enterPause(console_);
 }
 
@@ -179,7 +178,7 @@ void ViewerHandlers::reject(const core::LumpEntry& entry) {
 }
 
 void ViewerHandlers::sectors(const core::LumpEntry& entry) {
-  showSectorTotals(console_, core::countSectors(files_, kWadChannel, entry));
+  showSectorTotals(console_, memo_.countSectors(files_, kWadChannel, entry));
   if (pausesAfterLumps()) enterPause(console_);
 }
 

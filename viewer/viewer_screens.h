@@ -6,6 +6,7 @@
 #include "common/console.h"
 #include "common/files.h"
 #include "core/lines.h"
+#include "core/tally_memo.h"
 #include "core/things.h"
 #include "core/wad.h"
 #include "viewer/viewer_session.h"
@@ -59,6 +60,7 @@ class ViewerHandlers final : public core::WalkHandlers {
   common::Files& files_;
   const ViewerSession& session_;
   core::ThingTallies tallies_{};
+  core::TallyMemo memo_;  // a new handler, and so a new memo, for every walk
 };
 
 }  // namespace viewer

@@ -231,6 +231,17 @@ class DiskOpenFile final : public OpenFile {
     return std::nullopt;
   }
 
+  std::optional<Fault> setLength(std::uint64_t bytes) override {
+    lengthAtOpen_.reset();
+    if (bytes > kMaxOffset) return Fault::DiskFull;
+    while (::ftruncate(fd_.get(), static_cast<off_t>(bytes)) != 0) {
+      if (errno == EINTR) continue;
+      if (errno == EFBIG) return Fault::DiskFull;
+      return Fault::PathFileAccess;  // EINVAL or EBADF on a read-only channel, EIO
+    }
+    return std::nullopt;
+  }
+
   FileIdentity identity() const override { return identity_; }
 
  private:

@@ -1,0 +1,280 @@
+// Directories whose THINGS, LINEDEFS and SECTORS entries repeat the same bytes: each entry is
+// still a lump of its own, and what is shown and written for it is what it would be if it had
+// bytes of its own.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/fake_device.h"
+#include "common/memory_file_system.h"
+#include "common/program.h"
+#include "core/lines.h"
+#include "core/tally_memo.h"
+#include "core/things.h"
+#include "report/censara.h"
+#include "tests/support/wad_builder.h"
+#include "viewer/vistaro.h"
+
+namespace {
+
+using testsupport::Bytes;
+
+// Lumps of each kind with different counts, so that a tally taken from the wrong lump shows.
+Bytes thingsLump(int variant) {
+  using namespace testsupport;
+  std::vector<Bytes> records{thing(1, 7), thing(66, 7), thing(2005, static_cast<std::uint8_t>(variant)),
+                             thing(82, 16)};
+  for (int i = 0; i < variant; ++i) records.push_back(thing(81, 3));
+  // A last record of nine bytes: counted by the report program, not by the viewer.
+  records.push_back(cut(thing(66, 7), 9));
+  return join(records);
+}
+
+Bytes linedefsLump(int variant) {
+  using namespace testsupport;
+  std::vector<Bytes> records{linedef(11), linedef(141)};
+  for (int i = 0; i < variant; ++i) records.push_back(linedef(39));
+  return join(records);
+}
+
+Bytes sectorsLump(int variant) {
+  using namespace testsupport;
+  std::vector<Bytes> records{sector(9)};
+  for (int i = 0; i < variant; ++i) records.push_back(sector(5));
+  return join(records);
+}
+
+// The directory: per map, a marker and three variants of each counted kind, entered in the
+// order of `uses` (an index into the variants, repeats included).
+struct Use {
+  const char* name;
+  int variant;
+};
+
+const std::vector<Use> kUses{
+    {"THINGS", 0},   {"LINEDEFS", 0}, {"SECTORS", 0}, {"REJECT", 0},   {"THINGS", 0},
+    {"THINGS", 1},   {"LINEDEFS", 1}, {"THINGS", 0},  {"SECTORS", 2},  {"SECTORS", 0},
+    {"LINEDEFS", 0}, {"THINGS", 2},   {"THINGS", 1},  {"LINEDEFS", 2}, {"SECTORS", 2},
+};
+
+Bytes lumpOf(const Use& use) {
+  const std::string name = use.name;
+  if (name == "THINGS") return thingsLump(use.variant);
+  if (name == "LINEDEFS") return linedefsLump(use.variant);
+  if (name == "SECTORS") return sectorsLump(use.variant);
+  return Bytes(static_cast<std::size_t>(5 + use.variant), 0);
+}
+
+// shared: each repeat in a map points at the bytes of the first entry of its lump there;
+// otherwise every entry has a copy of its own.
+Bytes repeatingWad(bool shared) {
+  testsupport::WadBuilder builder;
+  std::size_t entries = 0;
+  for (int map = 1; map <= 2; ++map) {
+    builder.marker("E1M" + std::to_string(map));
+    ++entries;
+    std::map<std::string, std::size_t> firstEntry;  // lump name and variant -> entry index
+    for (const Use& use : kUses) {
+      const std::string key = std::string(use.name) + std::to_string(use.variant);
+      const Bytes data = lumpOf(use);
+      const auto found = firstEntry.find(key);
+      if (shared && found != firstEntry.end()) {
+        builder.entry(use.name, builder.dataOffset(found->second),
+                      static_cast<std::uint32_t>(data.size()));
+      } else {
+        builder.lump(use.name, data);
+        firstEntry.emplace(key, entries);
+      }
+      ++entries;
+    }
+  }
+  return builder.bytes();
+}
+
+struct Outcome {
+  int status = -1;
+  std::string transcript;
+  std::string report;
+};
+
+Outcome runCensara(const Bytes& wad, const std::string& choice, const std::string& multiplayer) {
+  common::MemoryFileSystem files;
+  files.addFile("MAPS.WAD", wad);
+  auto device =
+      common::FakeDevice::withLines({"REPORT.TXT", "N", "MAPS.WAD", choice, multiplayer, "N"});
+  Outcome run;
+  run.status = common::runOnDevice(report::kCensara, device, files, report::runCensara);
+  run.transcript = device.transcript();
+  run.report = files.text("REPORT.TXT");
+  return run;
+}
+
+Outcome runVistaro(const Bytes& wad, const std::string& choice, const std::string& multiplayer) {
+  common::MemoryFileSystem files;
+  files.addFile("MAPS.WAD", wad);
+  std::vector<std::string> answers{"MAPS.WAD", choice, multiplayer, "F"};
+  answers.resize(answers.size() + 200, "");
+  answers.push_back("N");
+  auto device = common::FakeDevice::withLines(answers);
+  Outcome run;
+  run.status = common::runOnDevice(viewer::kVistaro, device, files, viewer::runVistaro);
+  run.transcript = device.transcript();
+  return run;
+}
+
+struct Answers {
+  const char* choice;
+  const char* multiplayer;
+};
+
+class RepeatedLumps : public ::testing::TestWithParam<Answers> {};
+
+// Entries over shared bytes show and write exactly what entries over copies do.
+TEST_P(RepeatedLumps, ReportAndScreensAsIfEveryEntryHadItsOwnBytes) {
+  const Bytes shared = repeatingWad(true);
+  const Bytes copied = repeatingWad(false);
+  ASSERT_LT(shared.size(), copied.size());
+  const Answers answers = GetParam();
+
+  const Outcome censaraShared = runCensara(shared, answers.choice, answers.multiplayer);
+  const Outcome censaraCopied = runCensara(copied, answers.choice, answers.multiplayer);
+  EXPECT_EQ(censaraShared.status, 0);
+  EXPECT_EQ(censaraShared.report, censaraCopied.report);
+  EXPECT_NE(censaraShared.transcript.find("MAPS.WAD contains"), std::string::npos);
+  // Only the size line differs between the two files.
+  const auto sizeLine = [](const std::string& text) {
+    const auto at = text.find(" contains");
+    return text.substr(at, text.find('\n', at) - at);
+  };
+  std::string expected = censaraCopied.transcript;
+  expected.replace(expected.find(sizeLine(expected)), sizeLine(expected).size(),
+                   sizeLine(censaraShared.transcript));
+  EXPECT_EQ(censaraShared.transcript, expected);
+
+  const Outcome vistaroShared = runVistaro(shared, answers.choice, answers.multiplayer);
+  const Outcome vistaroCopied = runVistaro(copied, answers.choice, answers.multiplayer);
+  EXPECT_EQ(vistaroShared.status, 0);
+  expected = vistaroCopied.transcript;
+  expected.replace(expected.find(sizeLine(expected)), sizeLine(expected).size(),
+                   sizeLine(vistaroShared.transcript));
+  EXPECT_EQ(vistaroShared.transcript, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, RepeatedLumps,
+                         ::testing::Values(Answers{"7", "Y"}, Answers{"1", "N"}, Answers{"5", "Y"}));
+
+// In batch mode each WAD is counted from its own bytes, even where the lumps of two WADs
+// stand at the same offsets with the same sizes.
+TEST(RepeatedLumpsInBatch, EachWadCountsItsOwnBytes) {
+  using namespace testsupport;
+  const Bytes first = WadBuilder().marker("E1M1").lump("THINGS", thing(66, 7)).lump("SECTORS", sector(9)).bytes();
+  const Bytes second = WadBuilder().marker("E1M1").lump("THINGS", thing(5, 7)).lump("SECTORS", sector(5)).bytes();
+  ASSERT_EQ(first.size(), second.size());
+  const auto reportOf = [](const std::vector<std::pair<std::string, Bytes>>& wads, bool batch) {
+    common::MemoryFileSystem files;
+    std::string listing;
+    for (const auto& [name, bytes] : wads) {
+      files.addFile(name, bytes);
+      listing += name + " ";
+    }
+    files.addFile("LIST.TXT", listing + "\r\n");
+    std::vector<std::string> answers{"REPORT.TXT"};
+    if (batch) {
+      answers.insert(answers.end(), {"Y", "LIST.TXT", "7", "Y", "N"});
+    } else {
+      answers.insert(answers.end(), {"N", wads[0].first, "7", "Y", "N"});
+    }
+    auto device = common::FakeDevice::withLines(answers);
+    EXPECT_EQ(common::runOnDevice(report::kCensara, device, files, report::runCensara), 0);
+    return files.text("REPORT.TXT");
+  };
+  EXPECT_EQ(reportOf({{"A.WAD", first}, {"B.WAD", second}}, true),
+            reportOf({{"A.WAD", first}}, false) + reportOf({{"B.WAD", second}}, false));
+}
+
+// The memo against counting every lump afresh, over a run of lumps with repeats, lumps at
+// the same offset with another size, more distinct lumps than the table holds, and other
+// counting rules for the same bytes.
+TEST(TallyMemo, GivesWhatCountingAfreshGives) {
+  testsupport::WadBuilder builder;
+  for (int variant = 0; variant < 12; ++variant) {
+    builder.lump("THINGS", thingsLump(variant));
+    builder.lump("LINEDEFS", linedefsLump(variant));
+    builder.lump("SECTORS", sectorsLump(variant));
+  }
+  testsupport::OpenedWad wad(builder.bytes());
+  auto entryOf = [&](int variant, int kind, std::uint64_t sizeCut) {
+    core::LumpEntry entry;
+    const Bytes data = kind == 0 ? thingsLump(variant) : kind == 1 ? linedefsLump(variant) : sectorsLump(variant);
+    entry.offset = builder.dataOffset(static_cast<std::size_t>(3 * variant + kind));
+    entry.size = data.size() - sizeCut;
+    return entry;
+  };
+
+  struct Rules {
+    core::SkillChoice choice;
+    core::Multiplayer multiplayer;
+    core::CountAt countAt;
+    core::CrusherSet crushers;
+  };
+  const Rules a{7, core::Multiplayer::Include, core::CountAt::FlagsByte, core::CrusherSet::With141};
+  const Rules b{7, core::Multiplayer::Include, core::CountAt::LastByte, core::CrusherSet::Without141};
+  const Rules c{4, core::Multiplayer::Exclude, core::CountAt::FlagsByte, core::CrusherSet::With141};
+  const Rules d{7, core::Multiplayer::Exclude, core::CountAt::FlagsByte, core::CrusherSet::With141};
+  struct Stretch {
+    Rules rules;
+    std::vector<int> variants;
+  };
+  // The same few lumps under each set of rules in turn, then a long run under one.
+  const std::vector<Stretch> stretches{
+      {a, {0, 1, 0}}, {b, {0, 1, 0}}, {a, {1, 0}}, {c, {0, 1}}, {d, {0, 1}},
+      {a, {0, 0, 1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0, 1, 11, 11, 3, 2}}};
+
+  core::TallyMemo memo;
+  core::ThingTallies viaMemo{};
+  core::ThingTallies afresh{};
+  int step = 0;
+  for (const Stretch& stretch : stretches) {
+    const Rules& r = stretch.rules;
+    for (int variant : stretch.variants) {
+      for (std::uint64_t sizeCut : {0u, 1u, 0u}) {
+        ++step;
+        const core::LumpEntry things = entryOf(variant, 0, sizeCut);
+        memo.tallyThings(wad.files(), wad.channel(), things, r.choice, r.multiplayer, r.countAt, viaMemo);
+        core::tallyThings(wad.files(), wad.channel(), things, r.choice, r.multiplayer, r.countAt, afresh);
+        for (std::size_t g = 0; g < 3; ++g) ASSERT_EQ(viaMemo[g].counts, afresh[g].counts) << "step " << step;
+        const core::LumpEntry lines = entryOf(variant, 1, sizeCut * 8);
+        ASSERT_EQ(memo.countLinedefs(wad.files(), wad.channel(), lines, r.crushers),
+                  core::countLinedefs(wad.files(), wad.channel(), lines, r.crushers))
+            << "step " << step;
+        const core::LumpEntry sectors = entryOf(variant, 2, sizeCut * 26);
+        ASSERT_EQ(memo.countSectors(wad.files(), wad.channel(), sectors),
+                  core::countSectors(wad.files(), wad.channel(), sectors))
+            << "step " << step;
+      }
+    }
+  }
+}
+
+// Another file on the channel after clear() is counted from its own bytes.
+TEST(TallyMemo, ClearForgetsTheLumpsOfTheFileBefore) {
+  const Bytes first = testsupport::WadBuilder().lump("SECTORS", sectorsLump(1)).bytes();
+  const Bytes second = testsupport::WadBuilder()
+                           .lump("SECTORS", testsupport::join({testsupport::sector(6), testsupport::sector(16)}))
+                           .bytes();
+  core::LumpEntry entry;
+  entry.offset = 12;
+  entry.size = sectorsLump(1).size();
+  core::TallyMemo memo;
+  testsupport::OpenedWad one(first);
+  EXPECT_EQ(memo.countSectors(one.files(), one.channel(), entry).damageAreas, 1u);
+  memo.clear();
+  testsupport::OpenedWad two(second);
+  EXPECT_EQ(memo.countSectors(two.files(), two.channel(), entry).damageAreas, 2u);
+}
+
+}  // namespace
