@@ -7,51 +7,13 @@
 #include <nlohmann/json.hpp>
 
 #include "common/cp437.h"
+#include "core/tally_memo.h"
 #include "core/wad.h"
 #include "report/report_layout.h"
 
 namespace report {
 
 namespace {
-
-// The counts of recent lumps of one kind, by offset and size; a small table whose slots are
-// simply replaced, so its memory stays the same whatever the directory holds.
-template <class Count>
-class LumpMemo {
- public:
-  LumpMemo() : slots_(kSlots) {}
-  const Count* find(const core::LumpEntry& lump) const {
-    const Slot& slot = slots_[slotOf(lump)];
-    if (!slot.used || slot.offset != lump.offset || slot.size != lump.size) return nullptr;
-    return &slot.count;
-  }
-  void keep(const core::LumpEntry& lump, const Count& count) {
-    slots_[slotOf(lump)] = Slot{true, lump.offset, lump.size, count};
-  }
-
- private:
-  static constexpr std::size_t kSlots = 64;
-  struct Slot {
-    bool used = false;
-    std::uint64_t offset = 0;
-    std::uint64_t size = 0;
-    Count count{};
-  };
-  static std::size_t slotOf(const core::LumpEntry& lump) {
-    const std::uint64_t mixed =
-        (lump.offset * 0x9E3779B97F4A7C15ULL + lump.size) * 0xC2B2AE3D27D4EB4FULL;
-    return static_cast<std::size_t>(mixed >> 58) % kSlots;
-  }
-  std::vector<Slot> slots_;
-};
-
-template <class Count, class Counting>
-Count countOnce(LumpMemo<Count>& memo, const core::LumpEntry& lump, Counting counting) {
-  if (const Count* kept = memo.find(lump)) return *kept;
-  const Count count = counting();
-  memo.keep(lump, count);
-  return count;
-}
 
 class CensusHandlers final : public core::WalkHandlers {
  public:
@@ -61,38 +23,30 @@ class CensusHandlers final : public core::WalkHandlers {
 
   void things(const core::LumpEntry& lump) override {
     finish();
-    current_.emplace();
-    // The tallies go straight into the map's record: they are large enough that copies show.
-    if (const core::ThingTallies* kept = things_.find(lump)) {
-      current_->tallies = *kept;
-    } else {
-      core::tallyThings(files_, channel_, lump, choices_.skill, choices_.multiplayer,
-                        core::CountAt::FlagsByte, current_->tallies);
-      things_.keep(lump, current_->tallies);
-    }
+    current_ = CensusMap{};
+    open_ = true;
+    memo_.tallyThings(files_, channel_, lump, choices_.skill, choices_.multiplayer,
+                      core::CountAt::FlagsByte, current_.tallies);
     const std::string heading = mapHeading(mapTexts(mapId_), mapId_.mapNumber);
-    current_->map = heading.substr(std::min(heading.find_first_not_of(' '), heading.size()));
+    current_.map = heading.substr(std::min(heading.find_first_not_of(' '), heading.size()));
   }
   void linedefs(const core::LumpEntry& lump) override {
-    if (!current_ || current_->lines) return;
-    current_->lines = countOnce(lines_, lump, [&] {
-      return core::countLinedefs(files_, channel_, lump, core::CrusherSet::With141);
-    });
+    if (!open_ || current_.lines) return;
+    current_.lines = memo_.countLinedefs(files_, channel_, lump, core::CrusherSet::With141);
   }
   void sectors(const core::LumpEntry& lump) override {
-    if (!current_ || current_->sectors) return;
-    current_->sectors =
-        countOnce(sectors_, lump, [&] { return core::countSectors(files_, channel_, lump); });
+    if (!open_ || current_.sectors) return;
+    current_.sectors = memo_.countSectors(files_, channel_, lump);
   }
   void reject(const core::LumpEntry& lump) override {
-    if (current_ && !current_->rejectBytes) current_->rejectBytes = lump.size;
+    if (open_ && !current_.rejectBytes) current_.rejectBytes = lump.size;
   }
   // Entries of eight NUL bytes match no test of the dispatch.
   void zeroEntries(std::uint64_t) override {}
 
   void finish() {
-    if (current_) sink_(*current_);
-    current_.reset();
+    if (open_) sink_(current_);
+    open_ = false;
   }
 
  private:
@@ -101,10 +55,9 @@ class CensusHandlers final : public core::WalkHandlers {
   const CensusChoices& choices_;
   const core::MapId& mapId_;
   const CensusMapSink& sink_;
-  std::optional<CensusMap> current_;
-  LumpMemo<core::ThingTallies> things_;
-  LumpMemo<core::LineTally> lines_;
-  LumpMemo<core::SectorTally> sectors_;
+  CensusMap current_;  // the map of the last THINGS entry, while open_
+  bool open_ = false;
+  core::TallyMemo memo_;  // of this WAD
 };
 
 constexpr std::array<std::string_view, 3> kSkillTexts{"1-2", "3", "4-5"};

@@ -37,7 +37,7 @@ using CensusMapSink = std::function<void(const CensusMap&)>;
 // Walks the WAD open on the channel; each map goes to the sink when the next THINGS entry or
 // the end of the directory closes it. Entries before the first THINGS entry belong to no map.
 // A THINGS, LINEDEFS or SECTORS entry with the offset and size of a recent one reuses its
-// count, so a directory of many entries over one large lump costs that lump once.
+// count, as in the report (core::TallyMemo).
 void censusWad(common::Files& files, int channel, const CensusChoices& choices,
                const CensusMapSink& sink);
 
