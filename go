@@ -50,7 +50,8 @@ configure_windows() {
 
 configure() {
   werror "$build" ||
-    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCENSUS_WERROR=ON >/dev/null
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCENSUS_WERROR=ON \
+      >/dev/null
 }
 
 case "${1:-censara}" in
@@ -75,6 +76,7 @@ case "${1:-censara}" in
     command -v zip >/dev/null || install zip
     cmake --build "$windows_build" --target censara vistaro
     "$here/cmake/package-windows" "$windows_build" ;;
-  *) echo "usage: ./go censara | vistaro | test | bench | windows | test-windows | package-windows" >&2
+  *) echo "usage: ./go censara | vistaro | test | bench | windows | test-windows |" \
+          "package-windows" >&2
      exit 2 ;;
 esac

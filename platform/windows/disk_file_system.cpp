@@ -4,12 +4,11 @@
 
 #include <windows.h>
 
-#include <algorithm>
-#include <climits>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "common/disk_file.h"
 #include "common/dos_names.h"
 #include "common/file_system.h"
 #include "common/plain_files.h"
@@ -22,11 +21,6 @@ using platform::windows::hasStrayColon;
 using platform::windows::namesDevice;
 using platform::windows::namesDeviceSpace;
 using platform::windows::wideName;
-
-// The largest offset a file can have (a signed 64-bit value).
-constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(LLONG_MAX);
-// One call moves at most this much: ReadFile and WriteFile count in 32 bits.
-constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
 
 // The failure table, from the errors that opening or creating a file gives.
 Fault openFault(DWORD error) {
@@ -92,69 +86,46 @@ OVERLAPPED at(std::uint64_t offset) {
   return position;
 }
 
-class DiskOpenFile final : public OpenFile {
+class DiskOpenFile final : public DiskFile {
  public:
   DiskOpenFile(Handle handle, const BY_HANDLE_FILE_INFORMATION& opened)
-      : handle_(std::move(handle)),
-        identity_{opened.dwVolumeSerialNumber,
+      : DiskFile({opened.dwVolumeSerialNumber,
                   (std::uint64_t{opened.nFileIndexHigh} << 32) | opened.nFileIndexLow},
-        lengthAtOpen_((std::uint64_t{opened.nFileSizeHigh} << 32) | opened.nFileSizeLow) {}
+                 (std::uint64_t{opened.nFileSizeHigh} << 32) | opened.nFileSizeLow),
+        handle_(std::move(handle)) {}
 
-  // The first length asked for, straight after the open as the programs ask it, is the one
-  // the open saw; every later one is the file's length at that moment.
-  std::optional<Fault> length(std::uint64_t& bytes) override {
-    if (lengthAtOpen_) {
-      bytes = *std::exchange(lengthAtOpen_, std::nullopt);
-      return std::nullopt;
-    }
+ private:
+  std::optional<Fault> lengthNow(std::uint64_t& bytes) override {
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(handle_.get(), &size)) return Fault::PathFileAccess;
     bytes = static_cast<std::uint64_t>(size.QuadPart);
     return std::nullopt;
   }
 
-  std::optional<Fault> readAt(std::uint64_t offset, std::span<std::uint8_t> out,
-                              std::size_t& got) override {
-    got = 0;
-    if (offset >= kMaxOffset) return std::nullopt;  // past the end of any file
-    const std::size_t wanted =
-        static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), kMaxOffset - offset));
-    while (got < wanted) {
-      const auto ask = static_cast<DWORD>(std::min(wanted - got, kMaxTransfer));
-      OVERLAPPED position = at(offset + got);
-      DWORD n = 0;
-      if (!ReadFile(handle_.get(), out.data() + got, ask, &n, &position)) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_HANDLE_EOF) break;
-        return transferFault(error);
-      }
-      if (n == 0) break;  // the end of the file
-      got += n;
+  std::optional<Fault> readSome(std::uint64_t offset, std::span<std::uint8_t> out,
+                                std::size_t& got) override {
+    OVERLAPPED position = at(offset);
+    DWORD n = 0;
+    if (!ReadFile(handle_.get(), out.data(), static_cast<DWORD>(out.size()), &n, &position)) {
+      const DWORD error = GetLastError();
+      if (error != ERROR_HANDLE_EOF) return transferFault(error);
+      n = 0;  // the end of the file
     }
+    got = n;
     return std::nullopt;
   }
 
-  std::optional<Fault> writeAt(std::uint64_t offset,
-                               std::span<const std::uint8_t> bytes) override {
-    lengthAtOpen_.reset();
-    if (bytes.empty()) return std::nullopt;
-    if (offset >= kMaxOffset || bytes.size() > kMaxOffset - offset) return Fault::DiskFull;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const auto ask = static_cast<DWORD>(std::min(bytes.size() - done, kMaxTransfer));
-      OVERLAPPED position = at(offset + done);
-      DWORD n = 0;
-      if (!WriteFile(handle_.get(), bytes.data() + done, ask, &n, &position))
-        return transferFault(GetLastError());
-      if (n == 0) return Fault::DiskFull;
-      done += n;
-    }
+  std::optional<Fault> writeSome(std::uint64_t offset, std::span<const std::uint8_t> bytes,
+                                 std::size_t& done) override {
+    OVERLAPPED position = at(offset);
+    DWORD n = 0;
+    if (!WriteFile(handle_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &n, &position))
+      return transferFault(GetLastError());
+    done = n;
     return std::nullopt;
   }
 
-  std::optional<Fault> setLength(std::uint64_t bytes) override {
-    lengthAtOpen_.reset();
-    if (bytes > kMaxOffset) return Fault::DiskFull;
+  std::optional<Fault> cutOrGrow(std::uint64_t bytes) override {
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = static_cast<LONGLONG>(bytes);
     if (!SetFileInformationByHandle(handle_.get(), FileEndOfFileInfo, &end, sizeof end))
@@ -162,12 +133,7 @@ class DiskOpenFile final : public OpenFile {
     return std::nullopt;
   }
 
-  FileIdentity identity() const override { return identity_; }
-
- private:
   Handle handle_;
-  FileIdentity identity_;
-  std::optional<std::uint64_t> lengthAtOpen_;
 };
 
 // A name longer than the classic limit is handed over in its "\\?\" form, which is taken
