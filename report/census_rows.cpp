@@ -180,7 +180,10 @@ CensusRowWriter::CensusRowWriter(CensusForm form, const CensusChoices& choices)
     if (form_ == CensusForm::Csv) {
       leads_.emplace_back(i == 0 ? "" : ",");
     } else {
-      leads_.push_back((i == 0 ? "{" : ",") + nlohmann::json(names[i]).dump() + ":");
+      std::string lead(i == 0 ? "{" : ",");
+      lead += nlohmann::json(names[i]).dump();
+      lead += ':';
+      leads_.push_back(std::move(lead));
     }
   }
   rowEnd_ = form_ == CensusForm::Csv ? "\n" : "}\n";
