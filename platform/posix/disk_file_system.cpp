@@ -374,7 +374,8 @@ std::unique_ptr<OpenFile> openPlainFile(const std::string& path, std::string& re
   // O_NONBLOCK: should the name be swapped for a FIFO meanwhile, the open does not wait.
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) return refuse(std::generic_category().message(errno));
-  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return refuse("not a plain file");
+  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+    return refuse("not a plain file");
   return std::make_unique<DiskOpenFile>(std::move(fd), status);
 }
 

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "common/disk_file.h"
@@ -214,7 +215,7 @@ std::string errorText(DWORD error) {
   std::string result = length != 0 && text != nullptr ? std::string(text, length)
                                                       : "error " + std::to_string(error);
   if (text != nullptr) LocalFree(text);
-  while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == '.'))
+  while (!result.empty() && std::string_view("\r\n.").find(result.back()) != std::string_view::npos)
     result.pop_back();
   return result;
 }

@@ -27,7 +27,11 @@ start_session S 80 25 "$PROG --csv --jobs 2 maps > ../rows.csv" true "$WORK/run"
 finished 1
 row_is problem 1 'censara: maps/bad.wad: not a WAD file (it does not start with IWAD or PWAD)'
 row_is after 2 ''
-$T capture-pane -p -t S | grep -qE 'censara: [0-9]+/[0-9]+' && bad "the progress line is still there" || ok
+if $T capture-pane -p -t S | grep -qE 'censara: [0-9]+/[0-9]+'; then
+  bad "the progress line is still there"
+else
+  ok
+fi
 [ "$(head -c 5 "$WORK/rows.csv")" = "file," ] && ok || bad "no CSV header in the rows"
 rows=$(($(wc -l < "$WORK/rows.csv") - 1))
 [ "$rows" -gt $(( 3 * (files - 1) - 1 )) ] && ok || bad "only $rows rows for $files files"
@@ -53,8 +57,9 @@ $T pipe-pane -t C -o "cat > $WORK/C.raw"  # what the pane receives, byte for byt
 if wait_for 'censara: 1/3 ' 30000; then
   ok
   key C-c
-  for i in $(seq 250); do [ "$($T display -p -t C '#{pane_dead}')" = 1 ] && break; sleep 0.02; done
-  [ "$($T display -p -t C '#{pane_dead_signal}')" = 2 ] && ok || bad "C: not ended by the interrupt"
+  for i in $(seq 750); do [ "$($T display -p -t C '#{pane_dead}')" = 1 ] && break; sleep 0.02; done
+  ended=$($T display -p -t C '#{pane_dead} #{pane_dead_signal}')
+  [ "$ended" = "1 2" ] && ok || bad "C: not ended by the interrupt (dead, signal: $ended)"
   # The last thing written, behind the terminal's echo of ^C, erases the line.
   tail=$(sed 's/\^C//g' "$WORK/C.raw" | od -An -c | tr -s ' \n' ' ')
   [[ "$tail" == *'\r 033 [ K ' ]] && ok || bad "C: the progress line was not erased:$tail"
