@@ -58,6 +58,16 @@ std::string joinShown(const std::string& folder, const std::string& name) {
   return folder + '/' + name;
 }
 
+// A name as standard error shows it: valid UTF-8 as in the rows, and every control character
+// a question mark, so that a line end or an escape sequence in a name can neither split its
+// line nor reach the terminal as a command.
+std::string errorText(std::string_view name) {
+  std::string text = censusText(name);
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return text;
+}
+
 CensusItem::Kind kindOfName(std::string_view name) {
   return endsWithNoCase(name, ".zip") ? CensusItem::Kind::Archive : CensusItem::Kind::Wad;
 }
@@ -123,7 +133,7 @@ class OrderedOutput {
 
   void problem(std::size_t index, const std::string& shown, std::string_view reason) {
     failed_ = true;
-    put(index, Stream::Error, "censara: " + shown + ": " + std::string(reason) + "\n");
+    put(index, Stream::Error, "censara: " + errorText(shown) + ": " + std::string(reason) + "\n");
   }
 
   void finish(std::size_t index) {
@@ -208,7 +218,7 @@ class OrderedOutput {
     const auto now = std::chrono::steady_clock::now();
     if (!again && shown_ && now - lastProgress_ < kProgressStep) return;
     lastProgress_ = now;
-    std::string name = censusText(current_);
+    std::string name = errorText(current_);
     if (name.size() > kProgressNameBytes) {
       std::size_t cut = name.size() - kProgressNameBytes;
       while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) ++cut;

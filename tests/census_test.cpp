@@ -478,6 +478,30 @@ TEST(Census, EachPathThatCannotBeExaminedGetsOneLineAndTheOthersGoOn) {
   EXPECT_EQ(errors[7], "");
 }
 
+TEST(Census, ControlCharactersInNamesReachStandardErrorAsQuestionMarks) {
+  // A name may hold a line end or a terminal's escape sequence: each problem stays one line,
+  // and neither it nor the progress line can move the cursor or recolour the terminal.
+  ScratchFolder folder;
+  const Bytes wad = WadBuilder().lump("THINGS", {}).bytes();
+  const std::string zip = folder.write(
+      "z.zip", testsupport::zipArchive({{"a\x1b[2J\nb.wad", testsupport::Bytes{'n', 'o'}}}));
+  const std::string bad = folder.write("x\ry\x7f.wad", std::string("no WAD"));
+  const std::string good = folder.write("c\x1b]0;t\a.wad", wad);
+  const Outcome run = census({"--csv", "--jobs", "1", zip, bad, good}, true);
+  EXPECT_EQ(run.status, 1);
+  const std::string notWad = ": not a WAD file (it does not start with IWAD or PWAD)\n";
+  EXPECT_NE(run.err.find("censara: " + zip + "::a?[2J?b.wad" + notWad), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("censara: " + folder.at("x?y?.wad") + notWad), std::string::npos)
+      << run.err;
+  std::string erased = run.err;
+  for (std::string_view erase : {"\r\x1b[K", "\rcensara: ", "\x1b[K"})
+    for (auto at = erased.find(erase); at != std::string::npos; at = erased.find(erase))
+      erased.erase(at, erase.size());
+  EXPECT_EQ(erased.find_first_of("\r\x1b\x7f\a"), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+}
+
 TEST(Census, TheSameOutputWhateverTheNumberOfWorkers) {
   ScratchFolder folder;
   // One file with more rows than a waiting file may hold, so workers behind it wait.
