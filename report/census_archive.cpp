@@ -216,9 +216,17 @@ void readArchive(common::OpenFile& archive, MemberStore& store, ArchiveVisitor& 
       visitor.problem({}, "damaged archive: " + errorText(reader.get()));
       return;
     }
+    if (zip.archive_entry_filetype(entry) != AE_IFREG) continue;
     const char* stored = zip.archive_entry_pathname(entry);
-    const std::string name = stored != nullptr ? stored : "";
-    if (zip.archive_entry_filetype(entry) != AE_IFREG || !endsWithNoCase(name, ".wad")) continue;
+    if (stored == nullptr) {
+      // A name flagged as UTF-8 that is none is not converted: whether it ends in .wad is
+      // unknown, so the member is named as skipped rather than passed over unseen.
+      visitor.problem({}, "a member's name cannot be read, the member is skipped: " +
+                              errorText(reader.get()));
+      continue;
+    }
+    const std::string name = stored;
+    if (!endsWithNoCase(name, ".wad")) continue;
     if (zip.archive_entry_is_encrypted(entry)) {
       visitor.problem(name, "encrypted member");
       continue;

@@ -43,8 +43,8 @@ class ArchiveVisitor {
   // A member whose name ends in ".wad" without regard to case, in the archive's order. The
   // name is as stored in the archive.
   virtual void member(std::string_view name, std::unique_ptr<common::OpenFile> file) = 0;
-  // A member that could not be read (the name is given) or a damaged archive (the name is
-  // empty); the archive ends after the latter.
+  // A member that could not be read (the name is given), or with the name empty a member
+  // whose name cannot be read or a damaged archive; the archive ends after the latter.
   virtual void problem(std::string_view name, std::string_view reason) = 0;
 };
 

@@ -410,6 +410,22 @@ TEST(Census, MemberNamesFlaggedAsUtf8StayWholeAndOthersAreCodePage437) {
             flagged + "::caf\xC3\xA9/\xC3\x91u.wad\n" + plain + "::cp\xC3\xA9.wad\n");
 }
 
+TEST(Census, AMemberWhoseNameIsFlaggedAsUtf8ButIsNoneIsNamedAsAProblem) {
+  ScratchFolder folder;
+  const Bytes wad = WadBuilder().marker("E1M1").lump("THINGS", thing(66, 7)).bytes();
+  const std::string zip = folder.write(
+      "u.zip", testsupport::zipArchive({{"A.WAD", wad}, {"\xC3\xC3.wad", wad}, {"B.WAD", wad}},
+                                       true));
+  const Outcome run = census({"--csv", "--skill", "2", zip});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, kHeader + "\n" +
+                         csvRow(zip + "::A.WAD", false, {"E1M1", "3", {{"GAR", "1"}}}) +
+                         csvRow(zip + "::B.WAD", false, {"E1M1", "3", {{"GAR", "1"}}}));
+  EXPECT_EQ(run.err.rfind("censara: " + zip + ": a member's name cannot be read", 0), 0u)
+      << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
 TEST(Census, AMemberLargerThanTheMemoryShareGoesThroughAScratchFile) {
   report::MemberStore store(16);
   std::string reason;
