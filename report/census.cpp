@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -379,7 +380,16 @@ CensusArguments parseCensusArguments(int argc, const char* const* argv, std::siz
   csvFlag->excludes(jsonFlag);
   app.add_option("--skill", skill)->check(CLI::Range(1, 7));
   app.add_flag("--multiplayer", multiplayer);
-  app.add_option("--jobs", jobs)->check(CLI::PositiveNumber);
+  app.add_option("--jobs", jobs)
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            std::size_t number = 0;
+            const auto [end, error] =
+                std::from_chars(text.data(), text.data() + text.size(), number);
+            const bool whole = error == std::errc() && end == text.data() + text.size();
+            return whole && number >= 1 ? std::string() : "a whole number from 1 up is needed";
+          },
+          "N"));
   app.add_option("PATH", paths)->required();
 
   CensusArguments result;

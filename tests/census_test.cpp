@@ -581,6 +581,8 @@ struct ArgumentCase {
 
 class CensusArguments : public testing::TestWithParam<ArgumentCase> {};
 
+const std::string kJobsRefused = "censara: --jobs: a whole number from 1 up is needed\n";
+
 TEST_P(CensusArguments, BadOnesGetTheUsageAndStatus2) {
   const ArgumentCase& c = GetParam();
   const Outcome run = census(c.arguments);
@@ -598,8 +600,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgumentCase{{"--csv", "--skill", "0", "x.wad"}, 2, "censara: "},
                     ArgumentCase{{"--csv", "--skill", "8", "x.wad"}, 2, "censara: "},
                     ArgumentCase{{"--csv", "--skill", "two", "x.wad"}, 2, "censara: "},
-                    ArgumentCase{{"--csv", "--jobs", "0", "x.wad"}, 2, "censara: "},
-                    ArgumentCase{{"--csv", "--jobs", "-3", "x.wad"}, 2, "censara: "},
+                    ArgumentCase{{"--csv", "--jobs", "0", "x.wad"}, 2, kJobsRefused},
+                    ArgumentCase{{"--csv", "--jobs", "-3", "x.wad"}, 2, kJobsRefused},
+                    ArgumentCase{{"--csv", "--jobs", "x", "x.wad"}, 2, kJobsRefused},
+                    ArgumentCase{{"--csv", "--jobs", "1.5", "x.wad"}, 2, kJobsRefused},
+                    ArgumentCase{{"--csv", "--jobs", "99999999999999999999", "x.wad"}, 2,
+                                 kJobsRefused},
                     ArgumentCase{{"--csv", "--bogus", "x.wad"}, 2, "censara: "}));
 
 TEST(Census, HelpShowsTheWholeUsageAndChoicesAreRead) {
