@@ -340,8 +340,11 @@ class Worker final : public ArchiveVisitor {
 
 class StandardStreams final : public CensusStreams {
  public:
+  // Rows come in whole rows; on a terminal each piece is written at once, so that the
+  // progress line drawn after it never stands on a row the buffer had cut in two.
   void output(std::string_view text) override {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) outputFailed_ = true;
+    if (outputOnTerminal_ && std::fflush(stdout) != 0) outputFailed_ = true;
   }
   void error(std::string_view text) override {
     std::fwrite(text.data(), 1, text.size(), stderr);
@@ -352,6 +355,7 @@ class StandardStreams final : public CensusStreams {
   bool outputFailed() const { return outputFailed_; }
 
  private:
+  const bool outputOnTerminal_ = common::standardOutputIsTerminal();
   bool outputFailed_ = false;
 };
 

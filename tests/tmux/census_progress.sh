@@ -3,7 +3,8 @@
 # file while standard error is the terminal; the progress line that stands there during the
 # run is gone at the end, a bad file's line stands whole on a row of its own, and the
 # terminal is handed back as it was; Ctrl+C in the middle of a run erases the progress line
-# and ends the program by the interrupt.
+# and ends the program by the interrupt; with the rows on the terminal as well, the progress
+# line never stands on a row cut in two.
 # Usage: census_progress.sh BUILD_FOLDER. Exits 77 (skipped) without tmux.
 set -u
 BUILD=$(cd "${1:?usage: census_progress.sh BUILD_FOLDER}" && pwd) || exit 1
@@ -35,6 +36,17 @@ fi
 [ "$(head -c 5 "$WORK/rows.csv")" = "file," ] && ok || bad "no CSV header in the rows"
 rows=$(($(wc -l < "$WORK/rows.csv") - 1))
 [ "$rows" -gt $(( 3 * (files - 1) - 1 )) ] && ok || bad "only $rows rows for $files files"
+
+# Rows on the terminal too: the progress line is drawn only between whole rows, never over
+# a row that standard output's buffer had cut in two (its start would be erased).
+start_session R 80 25 "$PROG --csv --jobs 2 maps maps maps maps" "sleep 0.3" "$WORK/run"
+$T pipe-pane -t R -o "cat > $WORK/R.raw"
+finished 1
+if LC_ALL=C grep -aqP '[^K]\rcensara: [0-9]' "$WORK/R.raw"; then
+  bad "R: the progress line was drawn over a row cut in two"
+else
+  ok
+fi
 
 # Ctrl+C: three slow WADs (20,000 THINGS entries, each over the rest of a 1 MB file), one at
 # a time; the interrupt comes while the second is examined, once the progress line stands.
