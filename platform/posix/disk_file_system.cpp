@@ -174,15 +174,17 @@ class DiskOpenFile final : public OpenFile {
         lengthAtOpen_(static_cast<std::uint64_t>(opened.st_size)) {}
 
   // The first length asked for, straight after the open as the programs ask it, is the one
-  // the open saw; every later one is the file's length at that moment.
+  // the open saw; every later one is the file's length at that moment: where its end is.
+  // The report's length is asked before every output, and a seek to the end costs a fraction
+  // of a status of a file just written; nothing here reads or writes at the file offset.
   std::optional<Fault> length(std::uint64_t& bytes) override {
     if (lengthAtOpen_) {
       bytes = *std::exchange(lengthAtOpen_, std::nullopt);
       return std::nullopt;
     }
-    struct stat status {};
-    if (::fstat(fd_.get(), &status) != 0) return Fault::PathFileAccess;
-    bytes = static_cast<std::uint64_t>(status.st_size);
+    const off_t end = ::lseek(fd_.get(), 0, SEEK_END);
+    if (end < 0) return Fault::PathFileAccess;
+    bytes = static_cast<std::uint64_t>(end);
     return std::nullopt;
   }
 
