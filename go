@@ -2,10 +2,14 @@
 # ./go censara | ./go vistaro   build, then start the program
 # ./go test                     build, then run every test
 # ./go bench                    build, then run the benchmark
+# ./go windows                  cross-build build-windows/censara.exe and vistaro.exe
+# ./go test-windows             cross-build, then run every test under Wine
+# ./go package-windows          cross-build, then zip the .exe files, manuals and licences
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${CENSUS_BUILD_DIR:-$here/build}
-packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libfast-float-dev tmux libasound2)
+packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libfast-float-dev tmux libasound2
+          libcli11-dev nlohmann-json3-dev libarchive-dev hyperfine)
 
 missing=()
 command -v g++ >/dev/null || missing+=(g++)
@@ -14,17 +18,40 @@ command -v ninja >/dev/null || missing+=(ninja-build)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev libgmock-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
 [ -f /usr/include/fast_float/fast_float.h ] || missing+=(libfast-float-dev)
+[ -f /usr/include/CLI/CLI.hpp ] || missing+=(libcli11-dev)
+[ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
+[ -f /usr/include/archive.h ] || missing+=(libarchive-dev)
+command -v hyperfine >/dev/null || missing+=(hyperfine)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing the build dependencies: ${packages[*]}" >&2
   sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
   $sudo apt-get update -qq && $sudo apt-get install -y -qq "${packages[@]}"
 fi
 
+windows_build=${CENSUS_WINDOWS_BUILD_DIR:-$here/build-windows}
+
+install() {
+  echo "Installing: $*" >&2
+  sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
+  $sudo apt-get update -qq && $sudo apt-get install -y -qq "$@"
+}
+
 # Warnings are errors here, where we work; a build folder made without that is set up again.
+werror() { [ -f "$1/build.ninja" ] && grep -q '^CENSUS_WERROR:BOOL=ON$' "$1/CMakeCache.txt"; }
+
+# The cross-build needs MinGW-w64 and the GoogleTest sources; running it needs Wine.
+configure_windows() {
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null || install g++-mingw-w64-x86-64
+  [ -f /usr/src/googletest/CMakeLists.txt ] || install googletest
+  werror "$windows_build" || cmake -S "$here" -B "$windows_build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCENSUS_BENCH=OFF -DCENSUS_WERROR=ON >/dev/null
+}
+
 configure() {
-  if [ ! -f "$build/build.ninja" ] || ! grep -q '^CENSUS_WERROR:BOOL=ON$' "$build/CMakeCache.txt"; then
-    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCENSUS_WERROR=ON >/dev/null
-  fi
+  werror "$build" ||
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCENSUS_WERROR=ON \
+      >/dev/null
 }
 
 case "${1:-censara}" in
@@ -34,6 +61,22 @@ case "${1:-censara}" in
     configure; cmake --build "$build"
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ;;
   bench)
-    configure; cmake --build "$build"; exec "$here/bench/run" "$build" ;;
-  *) echo "usage: ./go censara | vistaro | test | bench" >&2; exit 2 ;;
+    configure; cmake --build "$build"; "$here/bench/run" "$build"; exec "$here/bench/census" "$build" ;;
+  windows)
+    configure_windows; cmake --build "$windows_build" --target censara vistaro
+    ls -l "$windows_build/censara.exe" "$windows_build/vistaro.exe" ;;
+  test-windows)
+    configure_windows
+    command -v wine >/dev/null && command -v wine64 >/dev/null || install wine wine64
+    cmake --build "$windows_build"
+    ctest --test-dir "$windows_build" --output-on-failure -j "$(nproc)" ;;
+  package-windows)
+    configure_windows
+    command -v groff >/dev/null || install groff-base
+    command -v zip >/dev/null || install zip
+    cmake --build "$windows_build" --target censara vistaro
+    "$here/cmake/package-windows" "$windows_build" ;;
+  *) echo "usage: ./go censara | vistaro | test | bench | windows | test-windows |" \
+          "package-windows" >&2
+     exit 2 ;;
 esac

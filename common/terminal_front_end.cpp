@@ -37,6 +37,9 @@ int TerminalFrontEnd::promptRow(const Screen& screen) {
 
 void TerminalFrontEnd::refresh() {
   if (restored_) return;
+  // Tones that a sound card took and then failed to play ring the bell late rather than
+  // not at all.
+  if (soundCard_ && soundCard_->takeUnplayed() > 0) bellPending_ = true;
   const CursorShape shape =
       editing_ && editor_.insertMode() ? CursorShape::Block : CursorShape::Underline;
   const std::string frame = painter_.frame(screen_, shape, port_->size(), bellPending_);
@@ -66,25 +69,35 @@ void TerminalFrontEnd::collectTypedAhead() {
   const TerminalPort::Input input = port_->read(0);
   switch (input.kind) {
     case TerminalPort::Input::Kind::Bytes:
-      for (const Key& key : decoder_.feed(input.bytes)) {
-        if (key.kind == Key::Kind::Break) {
-          breakRequested_ = true;
-        } else {
-          typedAhead_.push_back(key);
-        }
-      }
+      takeTypedAhead(decoder_.feed(input.bytes));
+      break;
+    case TerminalPort::Input::Kind::Keys:
+      takeTypedAhead(input.keys);
       break;
     case TerminalPort::Input::Kind::Redraw:
       painter_.invalidate();
       break;
     case TerminalPort::Input::Kind::Interrupted:
       breakRequested_ = true;
+      if (editing_) typedAhead_.push_front(Key::of(Key::Kind::Break));  // as in readMore()
       break;
     case TerminalPort::Input::Kind::Ended:
       ended_ = true;
       break;
     case TerminalPort::Input::Kind::Timeout:
       break;  // a sequence begun stays pending: its Escape is told by the next real wait
+  }
+}
+
+void TerminalFrontEnd::takeTypedAhead(const std::vector<Key>& keys) {
+  for (const Key& key : keys) {
+    // While an answer is typed (its echo is output too), Ctrl+C is the editor's key, in its
+    // place among the others.
+    if (key.kind == Key::Kind::Break && !editing_) {
+      breakRequested_ = true;
+    } else {
+      typedAhead_.push_back(key);
+    }
   }
 }
 
@@ -114,6 +127,9 @@ bool TerminalFrontEnd::readMore() {
   switch (input.kind) {
     case TerminalPort::Input::Kind::Bytes:
       for (const Key& key : decoder_.feed(input.bytes)) typedAhead_.push_back(key);
+      return true;
+    case TerminalPort::Input::Kind::Keys:
+      typedAhead_.insert(typedAhead_.end(), input.keys.begin(), input.keys.end());
       return true;
     case TerminalPort::Input::Kind::Timeout:
       for (const Key& key : decoder_.timeout()) typedAhead_.push_back(key);

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "common/answer_echo.h"
 #include "common/console_device.h"
@@ -84,6 +85,9 @@ class TerminalFrontEnd final : public ConsoleDevice, private ScreenListener {
   // Reads once more from the port into the queue of keys; false when nothing will come.
   bool readMore();
   void collectTypedAhead();
+  // Keys typed while the program prints: Ctrl+C is a break now, the rest waits; while an
+  // answer is typed they all go to the editor in their order.
+  void takeTypedAhead(const std::vector<Key>& keys);
 
   std::unique_ptr<TerminalPort> port_;
   Clock& clock_;

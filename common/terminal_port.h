@@ -4,7 +4,10 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "common/keys.h"
 #include "common/terminal_painter.h"
 
 namespace common {
@@ -16,13 +19,19 @@ class TerminalPort {
   struct Input {
     enum class Kind {
       Bytes,        // `bytes` holds what one read returned
+      Keys,         // `keys` holds keys the terminal told as keys (a console's input records)
       Timeout,      // the wait ran out with nothing read
       Redraw,       // the terminal was resized or came back from a stop: draw it all again
       Interrupted,  // SIGINT: a break, as Ctrl+C
       Ended,        // end of file or hangup: no key will ever come
     };
+    Input() = default;
+    Input(Kind k, std::string b, std::vector<Key> told = {})
+        : kind(k), bytes(std::move(b)), keys(std::move(told)) {}
+
     Kind kind = Kind::Bytes;
     std::string bytes;
+    std::vector<Key> keys;
   };
 
   // Waits for input for at most `waitMs` milliseconds, or without limit when negative.

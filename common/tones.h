@@ -29,6 +29,9 @@ class Speaker {
   // True once the device behind it has stopped working for good; its owner then sounds the
   // tones some other way.
   virtual bool failed() const { return false; }
+  // The tones it took but will never play, since the last call: those asked for while the
+  // device still seemed to work and waiting when it failed, and any given to it after.
+  virtual int takeUnplayed() { return 0; }
 };
 
 class SteadyClock final : public Clock {

@@ -68,16 +68,18 @@ void ListingScanner::endHeading() {
 }
 
 std::optional<ListedName> ListingScanner::feed(std::uint8_t byte) {
-  // A heading line ends at its CR or its LF, whichever comes first: listings copied from
-  // DOS often have lost their CRs on the way.
-  if (inHeading_ && (byte == kCr || byte == kLf)) endHeading();
   // A name is recognised only when the byte behind it is read; that byte is passed over.
   // The bytes of a heading's path are the path, whatever they end in.
+  std::optional<ListedName> listed;
   if (!readingPath() && tokenEndsInWad()) {
-    ListedName listed{pathPrefix_ + token_, token_, prefixTooLong_ || tokenTooLong()};
+    listed = ListedName{pathPrefix_ + token_, token_, prefixTooLong_ || tokenTooLong()};
     clearToken();
-    return listed;
   }
+  // A heading line ends at its CR or its LF, whichever comes first: listings copied from
+  // DOS often have lost their CRs on the way. A name that opened a heading without a blank
+  // behind it (DIRECTORY2.WAD) is still found at the line end, which ends the heading too.
+  if (inHeading_ && (byte == kCr || byte == kLf)) endHeading();
+  if (listed) return listed;
   append(byte);
   if (tokenLength_ == 9 && common::upperCase(token_) == "DIRECTORY") inHeading_ = true;
   // Inside the heading line only blanks count, up to the second one, which starts the path.

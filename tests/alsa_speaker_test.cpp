@@ -6,6 +6,9 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -79,6 +82,33 @@ TEST_F(SoundCard, NoLibraryNoCallsOrNoDeviceIsNoSpeaker) {
   EXPECT_EQ(nullptr, common::openAlsaSpeaker("libm.so.6")) << "a library without the calls";
   fake->refuseOpen = true;
   EXPECT_EQ(nullptr, open());
+}
+
+TEST_F(SoundCard, NoThreadForTheTonesIsNoSpeaker) {
+  // A user at the limit of processes gets no thread for the tones: the bell then sounds
+  // them, and the device that was opened is closed again. The limit is tried in a child,
+  // as a user the limit binds (root passes it by).
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int status = 0;
+    try {
+      if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(3);
+      const rlimit none{0, 0};
+      if (::setrlimit(RLIMIT_NPROC, &none) != 0) ::_exit(3);
+      const std::unique_ptr<Speaker> speaker = open();
+      if (speaker != nullptr) status = 1;
+      if (fake->closes != 1) status = 2;
+    } catch (...) {
+      status = 4;  // the failure escaped: the program would end there and then
+    }
+    ::_exit(status);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child died by signal " << WTERMSIG(status);
+  EXPECT_EQ(0, WEXITSTATUS(status)) << "1: a speaker anyway, 2: the device left open, "
+                                       "3: the limit could not be set, 4: an exception";
 }
 
 TEST_F(SoundCard, PlaysEachToneWholeAndInTurnAndLetsTheLastPlayOut) {
@@ -164,15 +194,21 @@ TEST_P(SoundCardFailure, DeviceThatStopsWorkingIsAFailureForTheRestOfTheRun) {
   std::unique_ptr<Speaker> speaker = open();
   ASSERT_NE(nullptr, speaker);
   speaker->start(100, 10 * kTick);
+  // Asked for while the device still seemed to work: it waits behind the first and is
+  // never played, which its owner is told so that the bell can sound it.
+  speaker->start(200, 10 * kTick);
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!speaker->failed() && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_TRUE(speaker->failed());
+  EXPECT_EQ(1, speaker->takeUnplayed());
+  EXPECT_EQ(0, speaker->takeUnplayed()) << "each is told once";
   const std::size_t before = written().size();
   speaker->start(200, 10 * kTick);
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_EQ(before, written().size()) << "a failed device is left alone";
+  EXPECT_EQ(1, speaker->takeUnplayed()) << "a tone given to a failed device is not played";
   speaker.reset();
   EXPECT_EQ(1, fake->closes);
 }

@@ -94,6 +94,7 @@ TEST(Cp437, NoGlyphIsATerminalControl) {
   }
 }
 
+#ifndef _WIN32  // wcwidth is the C library's view of a terminal, and POSIX has it
 TEST(Cp437, EveryGlyphTakesOneColumn) {
   if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
   for (int b = 0; b < 256; ++b) {
@@ -102,6 +103,7 @@ TEST(Cp437, EveryGlyphTakesOneColumn) {
   }
   std::setlocale(LC_CTYPE, "C");
 }
+#endif
 
 // Typed or streamed UTF-8 as the programs read it: bytes in, items out.
 using Item = common::Utf8Reader::Item;

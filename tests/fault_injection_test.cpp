@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <unistd.h>  // getpid, chmod: MinGW has both as well
 
 #include <filesystem>
 #include <fstream>
@@ -411,9 +411,10 @@ class DiskFaults : public ::testing::Test {
 };
 
 TEST_F(DiskFaults, ReadOnlyReportFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes to read-only files";
   write("REPORT.TXT", kPrevious);
   ASSERT_EQ(::chmod(path("REPORT.TXT").c_str(), 0444), 0);
+  if (std::ofstream(folder_ / "REPORT.TXT", std::ios::app))
+    GTEST_SKIP() << "this user writes to read-only files (root does)";
   const auto before = snapshot();
   auto disk = common::makeDiskFileSystem();
   const Outcome run = runCensara(*disk, path("REPORT.TXT"), path("MAPS.WAD"));
@@ -431,7 +432,11 @@ TEST_F(DiskFaults, ReportInAMissingFolder) {
 
 // A report name that is a link to the WAD being read would overwrite lumps still to come.
 TEST_F(DiskFaults, ReportThatIsTheWadItself) {
+#ifdef _WIN32
+  std::filesystem::create_hard_link(folder_ / "MAPS.WAD", folder_ / "REPORT.TXT");
+#else
   std::filesystem::create_symlink(folder_ / "MAPS.WAD", folder_ / "REPORT.TXT");
+#endif
   auto disk = common::makeDiskFileSystem();
   const Outcome run = runCensara(*disk, path("REPORT.TXT"), path("MAPS.WAD"));
   expectFailureReport(run, "Path/File access error", "0A01:0002");

@@ -11,6 +11,19 @@
 
 namespace {
 
+// Sets or clears the variable that makes expectGolden rewrite its file first.
+void updateGoldens(bool on) {
+#ifdef _WIN32
+  _putenv_s("CENSUS_UPDATE_GOLDEN", on ? "1" : "");  // an empty value removes it
+#else
+  if (on) {
+    setenv("CENSUS_UPDATE_GOLDEN", "1", 1);
+  } else {
+    unsetenv("CENSUS_UPDATE_GOLDEN");
+  }
+#endif
+}
+
 TEST(GoldenText, EqualTextsPass) { testsupport::expectSameText("a\nb\n", "a\nb\n"); }
 
 TEST(GoldenText, FirstDifferingLineAndByteAreNamed) {
@@ -33,16 +46,16 @@ TEST(GoldenText, ControlBytesAreSpelledOut) {
 }
 
 TEST(GoldenFile, MissingFileFailsWithTheWayToCreateIt) {
-  unsetenv("CENSUS_UPDATE_GOLDEN");
+  updateGoldens(false);
   EXPECT_NONFATAL_FAILURE(testsupport::expectGolden("no-such-golden-file.txt", "x"),
                           "CENSUS_UPDATE_GOLDEN=1");
 }
 
 TEST(GoldenFile, UpdateWritesTheFileThenItCompares) {
   const std::string name = "golden_selftest/update.txt";
-  setenv("CENSUS_UPDATE_GOLDEN", "1", 1);
+  updateGoldens(true);
   testsupport::expectGolden(name, "first\n");
-  unsetenv("CENSUS_UPDATE_GOLDEN");
+  updateGoldens(false);
   testsupport::expectGolden(name, "first\n");
   EXPECT_NONFATAL_FAILURE(testsupport::expectGolden(name, "second\n"), "  + 1  second");
   std::filesystem::remove_all(std::filesystem::path(testsupport::goldenPath(name)).parent_path());

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
 #include "common/key_decoder.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -151,14 +151,7 @@ TEST_P(KeyDecoderCase, DecodesAsRecorded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Recorded, KeyDecoderCase, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& param) {
-                           std::string name;
-                           for (const char* p = param.param.name; *p != '\0'; ++p) {
-                             const char ch = *p;
-                             name += (std::isalnum(static_cast<unsigned char>(ch)) != 0) ? ch : '_';
-                           }
-                           return name;
-                         });
+                         testsupport::CaseName());
 
 TEST(KeyDecoder, PendingOnlyWhileASequenceIsOpen) {
   // The front end waits the short time only while pending() holds; a lone Escape must keep

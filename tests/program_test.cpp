@@ -4,9 +4,11 @@
 
 #include "common/program.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <functional>
@@ -357,6 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgumentCase{{"--help", "--version"}, 2, "", kUsageLine},
                     ArgumentCase{{"--version", "x"}, 2, "", kUsageLine}));
 
+#ifndef _WIN32  // runs over the POSIX descriptors; on Windows whole runs of the .exe files do
 // Standard input and output taken from files for the length of one run.
 class RedirectedRun {
  public:
@@ -445,5 +448,6 @@ TEST(RunMain, InputEndingAtAQuestionExitsWithThree) {
   EXPECT_EQ("\fQ? ", out);
   EXPECT_EQ("censara: standard input ended\n", err);
 }
+#endif
 
 }  // namespace

@@ -446,12 +446,17 @@ TEST(CensaraRun, AReportThatIsTheWadIsRefused) {
   fs::remove_all(folder);
   fs::create_directories(folder);
   fs::copy_file(fs::path(CENSUS_WADS_DIR) / "E3M8.WAD", folder / "E3M8.WAD");
-  fs::create_symlink("E3M8.WAD", folder / "REPORT.TXT");
+  const fs::path report = folder / "REPORT.TXT";
+#ifdef _WIN32
+  fs::create_hard_link(folder / "E3M8.WAD", report);  // links to files need more rights there
+#else
+  fs::create_symlink("E3M8.WAD", report);
+#endif
   const std::string before = readFile((folder / "E3M8.WAD").string());
 
   std::unique_ptr<common::FileSystem> disk = common::makeDiskFileSystem();
   common::FakeDevice device = common::FakeDevice::withLines(
-      {(folder / "REPORT.TXT").string(), "N", (folder / "E3M8.WAD").string(), "7", "N", "N"});
+      {report.string(), "N", (folder / "E3M8.WAD").string(), "7", "N", "N"});
   const int status = common::runOnDevice(report::kCensara, device, *disk, report::runCensara);
   EXPECT_EQ(status, 1);
   EXPECT_NE(device.transcript().find("\nPath/File access error in module CENSARA  at address 0A01:0002\n"),

@@ -99,6 +99,14 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{"a volume called DIRECTORY",
                     " Volume in drive C is DIRECTORY\r\n Directory of C:\\WADS\r\nE1.WAD\r\n",
                     {{"C:\\WADS\\E1.WAD", "E1.WAD"}}},
+        // A name whose first nine letters spell DIRECTORY opens a heading; the line end
+        // behind it still finds the name, as a blank behind it would, and ends the heading.
+        ListingCase{"a name that starts like a heading, at a line end",
+                    "DIRECTORY_MAPS.WAD\nE1.WAD\r\nDIRECTORY2.WAD\r\nE2.WAD\n",
+                    {{"DIRECTORY_MAPS.WAD", "DIRECTORY_MAPS.WAD"},
+                     {"E1.WAD", "E1.WAD"},
+                     {"DIRECTORY2.WAD", "DIRECTORY2.WAD"},
+                     {"E2.WAD", "E2.WAD"}}},
         ListingCase{"several headings, LF only",
                     "Directory of C:\\A\nX.WAD\n\nDirectory of D:\\\nY.WAD Z.WAD\n",
                     {{"C:\\A\\X.WAD", "X.WAD"}, {"D:\\\\Y.WAD", "Y.WAD"}, {"D:\\\\Z.WAD", "Z.WAD"}}},

@@ -432,6 +432,8 @@ struct PortLog {
   TerminalSize size{};
   std::map<int, TerminalSize> resizeAtRead;  // the size from the n-th read on (0-based)
   int reads = 0;
+  TestClock* clock = nullptr;  // when set, each read that waits takes `readTakes` on it
+  Nanoseconds readTakes{0};
 };
 
 class ScriptedPort final : public TerminalPort {
@@ -447,6 +449,7 @@ class ScriptedPort final : public TerminalPort {
     }
     log_.events.push_back("read");
     log_.waits.push_back(waitMs);
+    if (log_.clock != nullptr) log_.clock->advance(log_.readTakes);
     if (const auto resize = log_.resizeAtRead.find(log_.reads++); resize != log_.resizeAtRead.end()) {
       log_.size = resize->second;
     }
@@ -485,6 +488,7 @@ class ScriptedPort final : public TerminalPort {
 using Kind = TerminalPort::Input::Kind;
 TerminalPort::Input bytes(std::string text) { return {Kind::Bytes, std::move(text)}; }
 TerminalPort::Input event(Kind kind) { return {kind, {}}; }
+TerminalPort::Input keys(std::vector<Key> told) { return {Kind::Keys, {}, std::move(told)}; }
 
 class TerminalFront : public testing::Test {
  protected:
@@ -611,6 +615,44 @@ TEST_F(TerminalFront, CtrlCTypedWhilePrintingIsABreakAndOtherKeysWait) {
   EXPECT_EQ(front.readLine().text, "abc") << "the keys typed before the break are not lost";
 }
 
+TEST_F(TerminalFront, KeysToldByTheTerminalGoStraightToTheEditor) {
+  // A console that reports keys, not bytes: an Escape among them needs no wait, and a
+  // Ctrl+C typed while the program prints is a break there too.
+  const Key escape = Key::of(Key::Kind::Escape);
+  TerminalFrontEnd& front = start({keys({Key::character('x'), escape, Key::character('['),
+                                         Key::character('b'), Key::of(Key::Kind::Left)}),
+                                   keys({Key::character('c'), Key::of(Key::Kind::Enter)})});
+  log_.typedWhilePrinting = {keys({Key::character('a'), Key::of(Key::Kind::Break)})};
+  front.screen().printItem("first", true);
+  EXPECT_TRUE(front.breakRequested());
+  EXPECT_EQ(front.readLine().text, "[c") << "Escape erased the a and x at once";
+  EXPECT_EQ(log_.waits, (std::vector<int>{-1, -1}));
+}
+
+TEST_F(TerminalFront, CtrlCReadWhileAnAnswerIsShownBreaksThatAnswer) {
+  // The user paused, then typed "abc" and Ctrl+C at once: the echo of the "a" is the first
+  // output for a while, so its frame looks at what was typed since and finds the break
+  // before the editor has asked for it. Ctrl+C typed comes in its place behind "abc"; a
+  // SIGINT, as always, ahead of the keys not yet taken.
+  const struct {
+    TerminalPort::Input ctrlC;
+    const char* text;
+  } cases[] = {{bytes("\x03"), "abc"}, {event(Kind::Interrupted), "a"}};
+  for (const auto& test : cases) {
+    PortLog log;
+    TestClock clock;
+    log.script = {bytes("abc")};
+    log.clock = &clock;
+    log.readTakes = std::chrono::seconds(1);
+    TerminalFrontEnd front(std::make_unique<ScriptedPort>(log), clock);
+    front.screen().writeText("NAME? ");
+    log.typedWhilePrinting = {test.ctrlC};
+    const LineInput line = front.readLine();
+    EXPECT_EQ(line.status, LineInput::Status::Break) << "the break waited for another key";
+    EXPECT_EQ(line.text, test.text);
+  }
+}
+
 TEST_F(TerminalFront, EndOfInputEndsTheAnswerAndTheWait) {
   TerminalFrontEnd& front = start({bytes("half")});
   EXPECT_EQ(front.readLine().status, LineInput::Status::EndOfInput);
@@ -680,6 +722,7 @@ struct CardLog {
   std::vector<std::pair<int, Nanoseconds>> started;
   std::vector<Nanoseconds> stops;
   bool failed = false;
+  int unplayed = 0;  // tones taken but never played, since the last look
 };
 
 class RecordingCard final : public common::Speaker {
@@ -688,6 +731,7 @@ class RecordingCard final : public common::Speaker {
   void start(int hz, Nanoseconds duration) override { log_.started.emplace_back(hz, duration); }
   void stop() override { log_.stops.push_back(clock_.now()); }
   bool failed() const override { return log_.failed; }
+  int takeUnplayed() override { return std::exchange(log_.unplayed, 0); }
 
  private:
   CardLog& log_;
@@ -732,6 +776,21 @@ TEST_F(TerminalSound, SoundCardThatFailsLeavesTheRestToTheBell) {
   EXPECT_EQ(card.started.size(), 1u);
   EXPECT_EQ(shown().bells(), 2);
   EXPECT_EQ(shown().rowText(1).substr(0, 7), "ANSWER ") << "and nothing said about it";
+}
+
+TEST_F(TerminalSound, TonesTheFailingCardNeverPlayedRingTheBell) {
+  // The card took a tone while it still seemed to work and failed before playing it: the
+  // bell sounds it with the next frame, once, as it sounds the tones after the failure.
+  TerminalFrontEnd& front = startWith(common::ToneOutput::SoundCard);
+  tones->tone(100, 10);
+  tones->tone(100, 10);
+  EXPECT_EQ(card.started.size(), 2u);
+  card.failed = true;
+  card.unplayed = 1;
+  front.refresh();
+  EXPECT_EQ(shown().bells(), 1);
+  front.refresh();
+  EXPECT_EQ(shown().bells(), 1);
 }
 
 TEST_F(TerminalSound, SoundOffNeitherSoundsNorWaits) {

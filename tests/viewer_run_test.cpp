@@ -552,14 +552,19 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(ViewerDialogue, ADeviceGivenAsTheWadEndsInTheFailureReport) {
+#ifdef _WIN32
+  const std::string folder;
+  const std::string link = "NUL.WAD";  // Windows finds this device in every folder
+#else
   std::string folder = (std::filesystem::temp_directory_path() / "vistaro_XXXXXX").string();
   ASSERT_NE(::mkdtemp(folder.data()), nullptr);
   const std::string link = folder + "/NULL.WAD";
   ASSERT_EQ(::symlink("/dev/null", link.c_str()), 0);
+#endif
   auto disk = common::makeDiskFileSystem();
   auto device = common::FakeDevice::withLines({link, "1", "N", "F", "", "QUIT"});
   const int status = common::runOnDevice(viewer::kVistaro, device, *disk, viewer::runVistaro);
-  std::filesystem::remove_all(folder);
+  if (!folder.empty()) std::filesystem::remove_all(folder);
   EXPECT_EQ(status, 1);
   EXPECT_NE(device.transcript().find("\f\nPath/File access error in module VISTARO "),
             std::string::npos)

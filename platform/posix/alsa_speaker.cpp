@@ -22,6 +22,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -113,9 +114,12 @@ class AlsaSpeaker final : public Speaker {
   }
 
   void start(int hz, Nanoseconds duration) override {
-    if (failed_) return;
     {
       std::lock_guard lock(mutex_);
+      if (failed_) {
+        ++unplayed_;
+        return;
+      }
       waiting_.push_back({hz, duration});
     }
     wake_.notify_one();
@@ -131,6 +135,7 @@ class AlsaSpeaker final : public Speaker {
   }
 
   bool failed() const override { return failed_; }
+  int takeUnplayed() override { return unplayed_.exchange(0); }
 
  private:
   struct Tone {
@@ -169,6 +174,9 @@ class AlsaSpeaker final : public Speaker {
       if (outcome == Outcome::Cut && quit_) cutOff();
       if (outcome == Outcome::Failed) {
         alsa_.drop(pcm_);
+        // Those waiting were asked for while the device seemed to work: the owner sounds
+        // them some other way.
+        unplayed_ += static_cast<int>(waiting_.size());
         waiting_.clear();
         failed_ = true;
         return;
@@ -249,6 +257,7 @@ class AlsaSpeaker final : public Speaker {
   std::atomic<bool> quit_{false};
   std::atomic<std::uint64_t> cuts_{0};
   std::atomic<bool> failed_{false};
+  std::atomic<int> unplayed_{0};
   std::thread worker_;  // last: it starts at once and uses everything above
 };
 
@@ -265,7 +274,13 @@ std::unique_ptr<Speaker> openAlsaSpeaker(const char* library) {
     alsa->close(pcm);
     return nullptr;
   }
-  return std::make_unique<AlsaSpeaker>(*alsa, pcm);
+  try {
+    return std::make_unique<AlsaSpeaker>(*alsa, pcm);
+  } catch (const std::system_error&) {
+    // No thread for the tones (the user is at the limit of processes): the bell sounds them.
+    alsa->close(pcm);
+    return nullptr;
+  }
 }
 
 }  // namespace common

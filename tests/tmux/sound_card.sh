@@ -16,16 +16,9 @@ SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
   { echo "libasound.so.2 not installed: skipped"; exit 77; }
 
 . "$SOURCE/tests/tmux/lib/tmux_check.bash"
-mkdir "$WORK/run" "$WORK/home"
+mkdir "$WORK/run"
 RAW=$WORK/tone.raw
-cat > "$WORK/home/.asoundrc" <<ASOUNDRC
-pcm.!default {
-  type file
-  slave.pcm "null"
-  file "$RAW"
-  format "raw"
-}
-ASOUNDRC
+sound_file_home "$WORK/home" "$RAW"
 
 # refuse_once SESSION HOME SETUP: censara in a session of its own with that HOME (after the
 # shell command SETUP), the report name given, and "maybe" answered to the yes/no question,

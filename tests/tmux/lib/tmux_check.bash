@@ -88,3 +88,18 @@ finished() {
   cmp -s "$WORK/$S.stty0" "$WORK/$S.stty1" && ok || bad "$S: stty settings not restored"
   [ "$($T display -p -t "$S" '#{alternate_on}#{keypad_cursor_flag}')" = 00 ] && ok || bad "$S: alternate screen or keypad mode left on"
 }
+
+# sound_file_home HOME RAW: a HOME whose .asoundrc makes ALSA's default device a file device
+# over the null device, so that the samples of the tones land in RAW (signed 16-bit mono, as
+# the program made them) and no sound card is needed or asked about.
+sound_file_home() {
+  mkdir -p "$1"
+  cat > "$1/.asoundrc" <<ASOUNDRC
+pcm.!default {
+  type file
+  slave.pcm "null"
+  file "$2"
+  format "raw"
+}
+ASOUNDRC
+}

@@ -1,0 +1,49 @@
+// The start-up on Windows: the console front end when standard input and output are both
+// the console, else the stream front end with Ctrl+C and Ctrl+Break as a break.
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "common/file_system.h"
+#include "common/program.h"
+#include "common/sound_setting.h"
+#include "common/terminal_front_end.h"
+#include "platform/windows/console_port.h"
+#include "platform/windows/stream_device.h"
+
+namespace common {
+namespace {
+
+SteadyClock steadyClock;
+
+// The console front end with its tones: the sound setting is read once, here, as on POSIX
+// systems; in a remote desktop session the default is the bell.
+std::unique_ptr<ConsoleDevice> openConsoleDevice() {
+  std::unique_ptr<TerminalPort> port = platform::windows::openConsolePort();
+  if (!port) return nullptr;
+  const char* setting = std::getenv("CENSUS_SOUND");
+  const bool remote = GetSystemMetrics(SM_REMOTESESSION) != 0;
+  ToneOutput output = chooseToneOutput(setting != nullptr ? setting : "", remote);
+  std::unique_ptr<Speaker> speaker;
+  if (output == ToneOutput::SoundCard) speaker = platform::windows::makeConsoleSpeaker();
+  if (output == ToneOutput::SoundCard && !speaker) output = ToneOutput::Bell;
+  return std::make_unique<TerminalFrontEnd>(std::move(port), steadyClock, output,
+                                            std::move(speaker));
+}
+
+}  // namespace
+
+int runMain(const ProgramInfo& info, int argc, char** argv, const ProgramBody& body) {
+  if (const std::optional<int> status = commandLineStatus(info, argc, argv)) return *status;
+  std::unique_ptr<ConsoleDevice> device = openConsoleDevice();
+  if (!device) {
+    device = platform::windows::makeStreamDevice();
+    platform::windows::installStreamBreak();
+  }
+  std::unique_ptr<FileSystem> fileSystem = makeDiskFileSystem();
+  return runStarted(info, *device, *fileSystem, body);
+}
+
+}  // namespace common
