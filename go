@@ -8,7 +8,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${CENSUS_BUILD_DIR:-$here/build}
-packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libfast-float-dev tmux libasound2)
+packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libfast-float-dev tmux libasound2
+          libcli11-dev nlohmann-json3-dev libarchive-dev hyperfine)
 
 missing=()
 command -v g++ >/dev/null || missing+=(g++)
@@ -17,6 +18,10 @@ command -v ninja >/dev/null || missing+=(ninja-build)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev libgmock-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
 [ -f /usr/include/fast_float/fast_float.h ] || missing+=(libfast-float-dev)
+[ -f /usr/include/CLI/CLI.hpp ] || missing+=(libcli11-dev)
+[ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
+[ -f /usr/include/archive.h ] || missing+=(libarchive-dev)
+command -v hyperfine >/dev/null || missing+=(hyperfine)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing the build dependencies: ${packages[*]}" >&2
   sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
@@ -45,7 +50,8 @@ configure_windows() {
 
 configure() {
   werror "$build" ||
-    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCENSUS_WERROR=ON >/dev/null
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCENSUS_WERROR=ON \
+      >/dev/null
 }
 
 case "${1:-censara}" in
@@ -55,7 +61,7 @@ case "${1:-censara}" in
     configure; cmake --build "$build"
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ;;
   bench)
-    configure; cmake --build "$build"; exec "$here/bench/run" "$build" ;;
+    configure; cmake --build "$build"; "$here/bench/run" "$build"; exec "$here/bench/census" "$build" ;;
   windows)
     configure_windows; cmake --build "$windows_build" --target censara vistaro
     ls -l "$windows_build/censara.exe" "$windows_build/vistaro.exe" ;;
@@ -70,6 +76,7 @@ case "${1:-censara}" in
     command -v zip >/dev/null || install zip
     cmake --build "$windows_build" --target censara vistaro
     "$here/cmake/package-windows" "$windows_build" ;;
-  *) echo "usage: ./go censara | vistaro | test | bench | windows | test-windows | package-windows" >&2
+  *) echo "usage: ./go censara | vistaro | test | bench | windows | test-windows |" \
+          "package-windows" >&2
      exit 2 ;;
 esac

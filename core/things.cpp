@@ -72,6 +72,18 @@ bool selects(SkillChoice choice, int group) {
   return (groupsOfChoice(choice) >> (group - 1) & 1) != 0;
 }
 
+std::string_view counterName(Counter counter) {
+  static constexpr std::array<std::string_view, kCounterCount> kNames{
+      "coop1", "coop2", "coop3", "coop4", "deathmatch",
+      "GAR", "FGR", "GOL", "NGO", "GGH", "NGG", "UW", "UWG", "SCL", "WER", "DIS", "OPH", "IL",
+      "MAU", "DSP",
+      "GAU", "ECB", "DCL", "HLS", "PXR", "FMC", "WCR", "ECA", "COB", "LRS", "FLB", "MSP", "CGE",
+      "ECQ", "EOB", "GRS", "IOB", "PMS", "BGH",
+      "CRV", "QFL", "MYU", "SIL", "ENS", "TCH", "MAP", "SSP", "TOP", "RIN", "WOW", "CAO", "EGG",
+      "BOM", "SPO", "SSS", "YKE", "GKE", "BKE"};
+  return kNames[static_cast<std::size_t>(counter)];
+}
+
 int counterOfType(std::uint32_t type) {
   return type < kTableSize ? kTypeTable.counterOf[type] : -1;
 }

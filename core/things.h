@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "common/files.h"
 #include "core/wad.h"
@@ -30,6 +31,10 @@ struct ThingTally {
   std::uint64_t operator[](Counter c) const { return counts[static_cast<int>(c)]; }
   std::uint64_t& operator[](Counter c) { return counts[static_cast<int>(c)]; }
 };
+
+// The counter's name: "coop1" to "coop4" and "deathmatch" for the starts, then the report's
+// three-letter labels without their blanks ("GAR", "UW", "BKE").
+std::string_view counterName(Counter counter);
 
 // Group 1 (menu line 1), 2 and 3; index 0, 1, 2.
 using ThingTallies = std::array<ThingTally, 3>;

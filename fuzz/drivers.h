@@ -18,7 +18,10 @@
 #include "common/memory_file_system.h"
 #include "common/number_text.h"
 #include "common/program.h"
+#include <nlohmann/json.hpp>
+
 #include "report/censara.h"
+#include "report/census_rows.h"
 #include "viewer/vistaro.h"
 
 namespace fuzz {
@@ -62,10 +65,46 @@ inline std::uint64_t lumpCountOf(std::span<const std::uint8_t> data) {
   return count;
 }
 
+// The census over the bytes as the WAD, in both forms, all three groups with the multiplayer
+// objects: both forms have the same number of rows, three per THINGS entry, and the first
+// rows of the JSON Lines are valid JSON (valid UTF-8 included).
+inline std::string censusAsWad(const Bytes& wad) {
+  common::MemoryFileSystem fileSystem;
+  fileSystem.addFile("IN.WAD", wad);
+  common::Files files(fileSystem);
+  files.openFile("IN.WAD", 1, common::Access::ReadOnly);
+  const report::CensusChoices choices{7, core::Multiplayer::Include};
+  report::CensusRowWriter csv(report::CensusForm::Csv, choices);
+  report::CensusRowWriter json(report::CensusForm::Json, choices);
+  std::string csvRows;
+  std::string jsonRows;
+  std::size_t maps = 0;
+  report::censusWad(files, 1, choices, [&](const report::CensusMap& map) {
+    ++maps;
+    csv.appendRows(csvRows, "IN.WAD", map);
+    json.appendRows(jsonRows, "IN.WAD", map);
+  });
+  const auto lines = [](const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  };
+  if (lines(csvRows) != 3 * maps || lines(jsonRows) != 3 * maps)
+    return "the census wrote " + std::to_string(lines(csvRows)) + " CSV and " +
+           std::to_string(lines(jsonRows)) + " JSON rows for " + std::to_string(maps) + " maps";
+  std::size_t start = 0;
+  for (int row = 0; row < 16 && start < jsonRows.size(); ++row) {
+    const std::size_t end = jsonRows.find('\n', start);
+    const std::string line = jsonRows.substr(start, end - start);
+    if (nlohmann::json::parse(line, nullptr, false).is_discarded())
+      return "the census wrote a JSON row that is no JSON: " + line;
+    start = end + 1;
+  }
+  return {};
+}
+
 // Both programs over the bytes as the WAD: censara and vistaro at the Fast pace with every
-// skill choice and multiplayer answer, vistaro at the Slow and Medium paces with all three
-// groups. Every run must end normally (status 0) and leave the WAD as it was; vistaro must
-// write no file.
+// skill choice and multiplayer answer, the census, vistaro at the Slow and Medium paces with
+// all three groups. Every run must end normally (status 0) and leave the WAD as it was;
+// vistaro must write no file.
 //
 // The Medium pace lists every directory entry without a pause, as many as the header says,
 // entries past the end of the file included; that output follows the lump count, not the
@@ -99,6 +138,7 @@ inline std::string examineAsWad(std::span<const std::uint8_t> input) {
       if (auto problem = runVistaro(skill, multiplayer, 'F'); !problem.empty()) return problem;
     }
   }
+  if (auto problem = censusAsWad(wad); !problem.empty()) return problem;
   if (auto problem = runVistaro(7, true, 'S'); !problem.empty()) return problem;
   if (lumpCountOf(data) <= kMaxInput / 16 + 64) {
     if (auto problem = runVistaro(7, true, 'M'); !problem.empty()) return problem;

@@ -9,17 +9,14 @@
 #include "core/lines.h"
 #include "core/things.h"
 #include "core/wad.h"
+#include "report/census.h"
 #include "report/report_layout.h"
 #include "report/report_session.h"
 #include "report/screen_summary.h"
 
 namespace report {
 
-const common::ProgramInfo kCensara{
-    "censara", "Heretic version of CENSARA",
-    "usage: censara\n"
-    "Counts what each map of a Heretic WAD holds and appends a text report. It takes no\n"
-    "arguments; everything is asked in the dialogue.\n"};
+const common::ProgramInfo kCensara{"censara", "Heretic version of CENSARA", kCensusUsage};
 
 namespace {
 

@@ -1,4 +1,8 @@
 #include "common/program.h"
+#include "report/census.h"
 #include "report/censara.h"
 
-int main(int argc, char** argv) { return common::runMain(report::kCensara, argc, argv, report::runCensara); }
+int main(int argc, char** argv) {
+  if (report::isCensusCommandLine(argc, argv)) return report::censusMain(argc, argv);
+  return common::runMain(report::kCensara, argc, argv, report::runCensara);
+}

@@ -1,7 +1,8 @@
 // The machine's own file system behind DOS-like names. A name is walked one component at
 // a time from the root or the current directory (or a mapped drive's folder), each
 // component matched by dos_names, so "C:\WADS\e1m1.wad" and "c:/wads/E1M1.WAD" reach the
-// same file.
+// same file. Plain files named by paths (the census) are the same open files without the
+// name rules.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,24 +12,21 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
+#include <cstdlib>
+#include <system_error>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/disk_file.h"
 #include "common/dos_names.h"
 #include "common/file_system.h"
+#include "common/plain_files.h"
 
 namespace common {
 
 namespace {
-
-// The largest offset a file can have (off_t is a signed 64-bit value).
-constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(LLONG_MAX);
-// One system call moves at most this much, so a huge span never asks for more than the
-// kernel takes in one go.
-constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
 
 class Descriptor {
  public:
@@ -164,72 +162,51 @@ bool lockedByAnother(int fd, Access access) {
   return false;
 }
 
-class DiskOpenFile final : public OpenFile {
+class DiskOpenFile final : public DiskFile {
  public:
   // `opened` is the status taken of the descriptor as it was opened.
   DiskOpenFile(Descriptor fd, const struct stat& opened)
-      : fd_(std::move(fd)),
-        identity_{static_cast<std::uint64_t>(opened.st_dev),
+      : DiskFile({static_cast<std::uint64_t>(opened.st_dev),
                   static_cast<std::uint64_t>(opened.st_ino)},
-        lengthAtOpen_(static_cast<std::uint64_t>(opened.st_size)) {}
+                 static_cast<std::uint64_t>(opened.st_size)),
+        fd_(std::move(fd)) {}
 
-  // The first length asked for, straight after the open as the programs ask it, is the one
-  // the open saw; every later one is the file's length at that moment.
-  std::optional<Fault> length(std::uint64_t& bytes) override {
-    if (lengthAtOpen_) {
-      bytes = *std::exchange(lengthAtOpen_, std::nullopt);
-      return std::nullopt;
-    }
+ private:
+  std::optional<Fault> lengthNow(std::uint64_t& bytes) override {
     struct stat status {};
     if (::fstat(fd_.get(), &status) != 0) return Fault::PathFileAccess;
     bytes = static_cast<std::uint64_t>(status.st_size);
     return std::nullopt;
   }
 
-  std::optional<Fault> readAt(std::uint64_t offset, std::span<std::uint8_t> out,
-                              std::size_t& got) override {
-    got = 0;
-    if (offset >= kMaxOffset) return std::nullopt;  // past the end of any file
-    const std::size_t wanted =
-        static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), kMaxOffset - offset));
-    while (got < wanted) {
-      const std::size_t ask = std::min(wanted - got, kMaxTransfer);
-      const ssize_t n = ::pread(fd_.get(), out.data() + got, ask,
-                                static_cast<off_t>(offset + got));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return Fault::PathFileAccess;
+  std::optional<Fault> readSome(std::uint64_t offset, std::span<std::uint8_t> out,
+                                std::size_t& got) override {
+    for (;;) {
+      const ssize_t n = ::pread(fd_.get(), out.data(), out.size(), static_cast<off_t>(offset));
+      if (n >= 0) {
+        got = static_cast<std::size_t>(n);
+        return std::nullopt;
       }
-      if (n == 0) break;  // the end of the file
-      got += static_cast<std::size_t>(n);
+      if (errno != EINTR) return Fault::PathFileAccess;
     }
-    return std::nullopt;
   }
 
-  std::optional<Fault> writeAt(std::uint64_t offset,
-                               std::span<const std::uint8_t> bytes) override {
-    lengthAtOpen_.reset();
-    if (bytes.empty()) return std::nullopt;
-    if (offset >= kMaxOffset || bytes.size() > kMaxOffset - offset) return Fault::DiskFull;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const std::size_t ask = std::min(bytes.size() - done, kMaxTransfer);
-      const ssize_t n = ::pwrite(fd_.get(), bytes.data() + done, ask,
-                                 static_cast<off_t>(offset + done));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return Fault::DiskFull;
-        return Fault::PathFileAccess;  // EBADF on a read-only channel, EIO
+  std::optional<Fault> writeSome(std::uint64_t offset, std::span<const std::uint8_t> bytes,
+                                 std::size_t& done) override {
+    for (;;) {
+      const ssize_t n =
+          ::pwrite(fd_.get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+      if (n >= 0) {
+        done = static_cast<std::size_t>(n);
+        return std::nullopt;
       }
-      if (n == 0) return Fault::DiskFull;
-      done += static_cast<std::size_t>(n);
+      if (errno == EINTR) continue;
+      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return Fault::DiskFull;
+      return Fault::PathFileAccess;  // EBADF on a read-only channel, EIO
     }
-    return std::nullopt;
   }
 
-  std::optional<Fault> setLength(std::uint64_t bytes) override {
-    lengthAtOpen_.reset();
-    if (bytes > kMaxOffset) return Fault::DiskFull;
+  std::optional<Fault> cutOrGrow(std::uint64_t bytes) override {
     while (::ftruncate(fd_.get(), static_cast<off_t>(bytes)) != 0) {
       if (errno == EINTR) continue;
       if (errno == EFBIG) return Fault::DiskFull;
@@ -238,12 +215,7 @@ class DiskOpenFile final : public OpenFile {
     return std::nullopt;
   }
 
-  FileIdentity identity() const override { return identity_; }
-
- private:
   Descriptor fd_;
-  FileIdentity identity_;
-  std::optional<std::uint64_t> lengthAtOpen_;
 };
 
 // Opens the descriptor of a file found in the folder, whose status (links followed) is given.
@@ -385,6 +357,44 @@ class DiskFileSystem final : public FileSystem {
 
 std::unique_ptr<FileSystem> makeDiskFileSystem(DriveMap drives) {
   return std::make_unique<DiskFileSystem>(std::move(drives));
+}
+
+
+// Plain files named by the machine's own paths: the same open files as behind DOS-like names,
+// without the name rules, the creation of missing files and the lock tests.
+std::unique_ptr<OpenFile> openPlainFile(const std::string& path, std::string& reason) {
+  const auto refuse = [&](std::string why) {
+    reason = std::move(why);
+    return nullptr;
+  };
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return refuse(std::generic_category().message(errno));
+  if (S_ISDIR(status.st_mode)) return refuse("is a folder");
+  if (!S_ISREG(status.st_mode)) return refuse("not a plain file");
+  // O_NONBLOCK: should the name be swapped for a FIFO meanwhile, the open does not wait.
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) return refuse(std::generic_category().message(errno));
+  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+    return refuse("not a plain file");
+  return std::make_unique<DiskOpenFile>(std::move(fd), status);
+}
+
+std::unique_ptr<OpenFile> makeScratchFile(std::string& reason) {
+  const char* folder = std::getenv("TMPDIR");
+  const std::string base = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+  Descriptor fd(::open(base.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (!fd.valid()) {
+    // No unnamed files on this file system: a unique name, unlinked at once.
+    std::string name = base + "/censara-XXXXXX";
+    fd = Descriptor(::mkostemp(name.data(), O_CLOEXEC));
+    if (fd.valid()) ::unlink(name.c_str());
+  }
+  struct stat status {};
+  if (!fd.valid() || ::fstat(fd.get(), &status) != 0) {
+    reason = "no temporary file in " + base + ": " + std::generic_category().message(errno);
+    return nullptr;
+  }
+  return std::make_unique<DiskOpenFile>(std::move(fd), status);
 }
 
 }  // namespace common

@@ -4,14 +4,15 @@
 
 #include <windows.h>
 
-#include <algorithm>
-#include <climits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "common/disk_file.h"
 #include "common/dos_names.h"
 #include "common/file_system.h"
+#include "common/plain_files.h"
 #include "platform/windows/wide_names.h"
 
 namespace common {
@@ -21,11 +22,6 @@ using platform::windows::hasStrayColon;
 using platform::windows::namesDevice;
 using platform::windows::namesDeviceSpace;
 using platform::windows::wideName;
-
-// The largest offset a file can have (a signed 64-bit value).
-constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(LLONG_MAX);
-// One call moves at most this much: ReadFile and WriteFile count in 32 bits.
-constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
 
 // The failure table, from the errors that opening or creating a file gives.
 Fault openFault(DWORD error) {
@@ -91,69 +87,46 @@ OVERLAPPED at(std::uint64_t offset) {
   return position;
 }
 
-class DiskOpenFile final : public OpenFile {
+class DiskOpenFile final : public DiskFile {
  public:
   DiskOpenFile(Handle handle, const BY_HANDLE_FILE_INFORMATION& opened)
-      : handle_(std::move(handle)),
-        identity_{opened.dwVolumeSerialNumber,
+      : DiskFile({opened.dwVolumeSerialNumber,
                   (std::uint64_t{opened.nFileIndexHigh} << 32) | opened.nFileIndexLow},
-        lengthAtOpen_((std::uint64_t{opened.nFileSizeHigh} << 32) | opened.nFileSizeLow) {}
+                 (std::uint64_t{opened.nFileSizeHigh} << 32) | opened.nFileSizeLow),
+        handle_(std::move(handle)) {}
 
-  // The first length asked for, straight after the open as the programs ask it, is the one
-  // the open saw; every later one is the file's length at that moment.
-  std::optional<Fault> length(std::uint64_t& bytes) override {
-    if (lengthAtOpen_) {
-      bytes = *std::exchange(lengthAtOpen_, std::nullopt);
-      return std::nullopt;
-    }
+ private:
+  std::optional<Fault> lengthNow(std::uint64_t& bytes) override {
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(handle_.get(), &size)) return Fault::PathFileAccess;
     bytes = static_cast<std::uint64_t>(size.QuadPart);
     return std::nullopt;
   }
 
-  std::optional<Fault> readAt(std::uint64_t offset, std::span<std::uint8_t> out,
-                              std::size_t& got) override {
-    got = 0;
-    if (offset >= kMaxOffset) return std::nullopt;  // past the end of any file
-    const std::size_t wanted =
-        static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), kMaxOffset - offset));
-    while (got < wanted) {
-      const auto ask = static_cast<DWORD>(std::min(wanted - got, kMaxTransfer));
-      OVERLAPPED position = at(offset + got);
-      DWORD n = 0;
-      if (!ReadFile(handle_.get(), out.data() + got, ask, &n, &position)) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_HANDLE_EOF) break;
-        return transferFault(error);
-      }
-      if (n == 0) break;  // the end of the file
-      got += n;
+  std::optional<Fault> readSome(std::uint64_t offset, std::span<std::uint8_t> out,
+                                std::size_t& got) override {
+    OVERLAPPED position = at(offset);
+    DWORD n = 0;
+    if (!ReadFile(handle_.get(), out.data(), static_cast<DWORD>(out.size()), &n, &position)) {
+      const DWORD error = GetLastError();
+      if (error != ERROR_HANDLE_EOF) return transferFault(error);
+      n = 0;  // the end of the file
     }
+    got = n;
     return std::nullopt;
   }
 
-  std::optional<Fault> writeAt(std::uint64_t offset,
-                               std::span<const std::uint8_t> bytes) override {
-    lengthAtOpen_.reset();
-    if (bytes.empty()) return std::nullopt;
-    if (offset >= kMaxOffset || bytes.size() > kMaxOffset - offset) return Fault::DiskFull;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const auto ask = static_cast<DWORD>(std::min(bytes.size() - done, kMaxTransfer));
-      OVERLAPPED position = at(offset + done);
-      DWORD n = 0;
-      if (!WriteFile(handle_.get(), bytes.data() + done, ask, &n, &position))
-        return transferFault(GetLastError());
-      if (n == 0) return Fault::DiskFull;
-      done += n;
-    }
+  std::optional<Fault> writeSome(std::uint64_t offset, std::span<const std::uint8_t> bytes,
+                                 std::size_t& done) override {
+    OVERLAPPED position = at(offset);
+    DWORD n = 0;
+    if (!WriteFile(handle_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &n, &position))
+      return transferFault(GetLastError());
+    done = n;
     return std::nullopt;
   }
 
-  std::optional<Fault> setLength(std::uint64_t bytes) override {
-    lengthAtOpen_.reset();
-    if (bytes > kMaxOffset) return Fault::DiskFull;
+  std::optional<Fault> cutOrGrow(std::uint64_t bytes) override {
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = static_cast<LONGLONG>(bytes);
     if (!SetFileInformationByHandle(handle_.get(), FileEndOfFileInfo, &end, sizeof end))
@@ -161,12 +134,7 @@ class DiskOpenFile final : public OpenFile {
     return std::nullopt;
   }
 
-  FileIdentity identity() const override { return identity_; }
-
- private:
   Handle handle_;
-  FileIdentity identity_;
-  std::optional<std::uint64_t> lengthAtOpen_;
 };
 
 // A name longer than the classic limit is handed over in its "\\?\" form, which is taken
@@ -228,11 +196,89 @@ class DiskFileSystem final : public FileSystem {
   }
 };
 
+// The UTF-16 form of a path of UTF-8 text, as the census is given its paths.
+std::wstring utf8Wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+  return wide;
+}
+
+// The system's own words for an error, without the full stop and line end behind them.
+std::string errorText(DWORD error) {
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string result = length != 0 && text != nullptr ? std::string(text, length)
+                                                      : "error " + std::to_string(error);
+  if (text != nullptr) LocalFree(text);
+  while (!result.empty() && std::string_view("\r\n.").find(result.back()) != std::string_view::npos)
+    result.pop_back();
+  return result;
+}
+
+std::unique_ptr<OpenFile> openedFile(Handle handle, std::string& reason) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(handle.get(), &information)) {
+    reason = errorText(GetLastError());
+    return nullptr;
+  }
+  return std::make_unique<DiskOpenFile>(std::move(handle), information);
+}
+
 }  // namespace
 
 // Windows has drives of its own: a drive letter is never mapped to a folder here.
 std::unique_ptr<FileSystem> makeDiskFileSystem(DriveMap) {
   return std::make_unique<DiskFileSystem>();
+}
+
+// Plain files named by paths (the census): the same open files as behind DOS-like names,
+// without the name rules and the creation of missing files.
+std::unique_ptr<OpenFile> openPlainFile(const std::string& path, std::string& reason) {
+  const std::wstring name = systemPath(utf8Wide(path));
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    reason = errorText(GetLastError());
+    return nullptr;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    reason = "is a folder";
+    return nullptr;
+  }
+  Handle handle(CreateFileW(name.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle.valid()) {
+    reason = errorText(GetLastError());
+    return nullptr;
+  }
+  if (GetFileType(handle.get()) != FILE_TYPE_DISK) {
+    reason = "not a plain file";
+    return nullptr;
+  }
+  return openedFile(std::move(handle), reason);
+}
+
+// A file of the temporary folder that the system deletes when it is closed.
+std::unique_ptr<OpenFile> makeScratchFile(std::string& reason) {
+  wchar_t folder[MAX_PATH + 1] = {};
+  wchar_t name[MAX_PATH + 1] = {};
+  if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"cen", 0, name) == 0) {
+    reason = "no temporary file: " + errorText(GetLastError());
+    return nullptr;
+  }
+  Handle handle(CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  if (!handle.valid()) {
+    reason = "no temporary file: " + errorText(GetLastError());
+    DeleteFileW(name);
+    return nullptr;
+  }
+  return openedFile(std::move(handle), reason);
 }
 
 }  // namespace common

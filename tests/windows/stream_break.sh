@@ -36,10 +36,15 @@ wait_for 30 asked || { echo "FAIL: the first question never came"; exit 1; }
 pid=$(pgrep -f "$program" | head -n 1)
 [ -n "$pid" ] || { echo "FAIL: the program is not to be found"; exit 1; }
 kill -INT "$pid"
-wait_for 10 broken || { echo "FAIL: no *Break* while the input stayed open:"; od -c out | tail -n 3; exit 1; }
+if ! wait_for 10 broken; then
+  echo "FAIL: no *Break* while the input stayed open:"
+  od -c out | tail -n 3
+  exit 1
+fi
 kill "$holder"
 holder=
 wait_for 10 ended || { echo "FAIL: the program did not end after the key wait"; exit 1; }
 [ "$(cat status)" = 130 ] || { echo "FAIL: status $(cat status), not 130"; exit 1; }
-grep -q "Hit any key to return to system" out || { echo "FAIL: no key wait after the break"; exit 1; }
+grep -q "Hit any key to return to system" out ||
+  { echo "FAIL: no key wait after the break"; exit 1; }
 echo "Ctrl+C cut the wait short: *Break*, the key wait, status 130"

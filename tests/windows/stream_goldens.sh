@@ -36,7 +36,11 @@ run() {
     local folder=$work/$name-$ends
     mkdir -p "$folder"
     cp "$wads/$wad" "$folder/"
-    if [ $ends = crlf ]; then sed 's/$/\r/' "$answers" >"$folder/answers"; else cp "$answers" "$folder/answers"; fi
+    if [ $ends = crlf ]; then
+      sed 's/$/\r/' "$answers" >"$folder/answers"
+    else
+      cp "$answers" "$folder/answers"
+    fi
     local status=0
     (cd "$folder" && "${runner[@]}" "$build/$program.exe" <answers >screen 2>stderr) || status=$?
     checks=$((checks + 1))
@@ -78,7 +82,8 @@ status_of() {  # status_of EXPECTED STDERR-TEXT PROGRAM ARGS...
     >/dev/null 2>"$work/stderr") || status=$?
   checks=$((checks + 1))
   [ "$status" = "$expected" ] || fail "$* ended with status $status, not $expected"
-  grep -q -- "$text" "$work/stderr" || fail "$*: no \"$text\" on standard error: $(cat "$work/stderr")"
+  grep -q -- "$text" "$work/stderr" ||
+    fail "$*: no \"$text\" on standard error: $(cat "$work/stderr")"
 }
 status_of 3 "censara: standard input ended" censara
 status_of 3 "vistaro: standard input ended" vistaro

@@ -1,0 +1,75 @@
+// The census's side of the machine besides its files (disk_file_system.cpp opens those):
+// libraries loaded when first needed, UTF-8 text for one thread, whether the standard
+// streams are terminals, and the progress line erased at an interrupt.
+
+#include <dlfcn.h>
+#include <signal.h>
+#include <locale.h>
+#include <unistd.h>
+
+#include "common/plain_files.h"
+
+namespace common {
+
+namespace {
+
+class LoadedLibrary final : public SharedLibrary {
+ public:
+  explicit LoadedLibrary(void* handle) : handle_(handle) {}
+  ~LoadedLibrary() override { ::dlclose(handle_); }
+  LoadedLibrary(const LoadedLibrary&) = delete;
+  LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+  void* symbol(const char* name) override { return ::dlsym(handle_, name); }
+
+ private:
+  void* handle_;
+};
+
+void eraseLineAndEnd(int signal) {
+  static constexpr char kErase[] = "\r\x1b[K";
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kErase, sizeof kErase - 1);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+}  // namespace
+
+void eraseErrorLineWhenInterrupted() {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction before {};
+    ::sigaction(signal, nullptr, &before);
+    if (before.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = eraseLineAndEnd;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+std::unique_ptr<SharedLibrary> loadSharedLibrary(const std::string& name, std::string& reason) {
+  void* handle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* text = ::dlerror();
+    reason = text != nullptr ? text : name + " cannot be loaded";
+    return nullptr;
+  }
+  return std::make_unique<LoadedLibrary>(handle);
+}
+
+Utf8ThreadText::Utf8ThreadText() {
+  const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  if (utf8 == static_cast<locale_t>(nullptr)) return;  // no such locale: the names as they come
+  utf8_ = utf8;
+  previous_ = ::uselocale(utf8);
+}
+
+Utf8ThreadText::~Utf8ThreadText() {
+  if (utf8_ == nullptr) return;
+  ::uselocale(static_cast<locale_t>(previous_));
+  ::freelocale(static_cast<locale_t>(utf8_));
+}
+
+bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+}  // namespace common

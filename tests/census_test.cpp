@@ -1,0 +1,626 @@
+// The census: command line, rows of small WADs, folders, zip archives, problems, and the
+// same output whatever the number of workers.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "report/census.h"
+#include "report/census_archive.h"
+#include "tests/support/census_files.h"
+#include "tests/support/golden.h"
+#include "tests/support/wad_builder.h"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::join;
+using testsupport::linedef;
+using testsupport::ScratchFolder;
+using testsupport::sector;
+using testsupport::thing;
+using testsupport::WadBuilder;
+
+const std::string kHeader =
+    "file,map,skill,multiplayer,coop1,coop2,coop3,coop4,deathmatch,"
+    "GAR,FGR,GOL,NGO,GGH,NGG,UW,UWG,SCL,WER,DIS,OPH,IL,MAU,DSP,"
+    "GAU,ECB,DCL,HLS,PXR,FMC,WCR,ECA,COB,LRS,FLB,MSP,CGE,ECQ,EOB,GRS,IOB,PMS,BGH,"
+    "CRV,QFL,MYU,SIL,ENS,TCH,MAP,SSP,TOP,RIN,WOW,CAO,EGG,BOM,SPO,SSS,YKE,GKE,BKE,"
+    "health,armor,exits,secret_exits,crushers,teleporters,movers,secrets,damage_areas,"
+    "reject_bytes";
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, separator)) parts.push_back(part);
+  if (!text.empty() && text.back() == separator) parts.emplace_back();
+  return parts;
+}
+
+// An expected row: the named columns as given, every other count 0, and the eight map-wide
+// columns empty unless given.
+struct Row {
+  std::string map;
+  std::string skill;
+  std::map<std::string, std::string> values;
+};
+
+std::string csvRow(const std::string& file, bool multiplayer, const Row& row) {
+  std::string line;
+  for (const std::string& column : split(kHeader, ',')) {
+    std::string value = "0";
+    if (column == "file") value = file;
+    if (column == "map") value = row.map;
+    if (column == "skill") value = row.skill;
+    if (column == "multiplayer") value = multiplayer ? "true" : "false";
+    static const std::vector<std::string> kMapWide{"exits", "secret_exits", "crushers",
+                                                   "teleporters", "movers", "secrets",
+                                                   "damage_areas", "reject_bytes"};
+    if (std::find(kMapWide.begin(), kMapWide.end(), column) != kMapWide.end()) value = "";
+    if (auto found = row.values.find(column); found != row.values.end()) value = found->second;
+    line += (line.empty() ? "" : ",") + value;
+  }
+  return line + "\n";
+}
+
+const std::map<std::string, std::string> kNoLines{};
+std::map<std::string, std::string> with(std::map<std::string, std::string> a,
+                                        const std::map<std::string, std::string>& b) {
+  a.insert(b.begin(), b.end());
+  return a;
+}
+
+class FakeStreams final : public report::CensusStreams {
+ public:
+  explicit FakeStreams(bool terminal = false) : terminal_(terminal) {}
+  void output(std::string_view text) override { out.append(text); }
+  void error(std::string_view text) override { err.append(text); }
+  bool outputIsTerminal() override { return false; }
+  bool errorIsTerminal() override { return terminal_; }
+  std::string out;
+  std::string err;
+
+ private:
+  bool terminal_;
+};
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Outcome census(std::vector<std::string> arguments, bool terminal = false) {
+  arguments.insert(arguments.begin(), "censara");
+  std::vector<const char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  const report::CensusArguments parsed =
+      report::parseCensusArguments(static_cast<int>(argv.size()), argv.data(), 4);
+  if (!parsed.options) return {parsed.status, parsed.output, parsed.error};
+  FakeStreams streams(terminal);
+  const int status = report::runCensus(*parsed.options, streams);
+  return {status, streams.out, streams.err};
+}
+
+// --- The rows of small WADs ----------------------------------------------------------------
+
+struct WadCase {
+  const char* what;
+  Bytes wad;
+  std::vector<std::string> options;
+  bool multiplayer = false;
+  std::vector<Row> rows;
+};
+
+class WadRows : public testing::TestWithParam<WadCase> {};
+
+TEST_P(WadRows, AreTheReportsNumbers) {
+  const WadCase& c = GetParam();
+  ScratchFolder folder;
+  const std::string path = folder.write("T.WAD", c.wad);
+  std::vector<std::string> arguments{"--csv"};
+  arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+  arguments.push_back(path);
+  const Outcome run = census(arguments);
+  std::string expected = kHeader + "\n";
+  for (const Row& row : c.rows) expected += csvRow(path, c.multiplayer, row);
+  EXPECT_EQ(run.status, 0) << c.what << run.err;
+  EXPECT_EQ(run.err, "") << c.what;
+  EXPECT_EQ(run.out, expected) << c.what;
+}
+
+const std::map<std::string, std::string> kWholeMapLines{
+    {"exits", "3"},  {"secret_exits", "2"}, {"crushers", "1"},     {"teleporters", "1"},
+    {"movers", "1"}, {"secrets", "1"},      {"damage_areas", "1"}, {"reject_bytes", "13"}};
+
+Bytes wholeMap() {
+  return WadBuilder()
+      .marker("E1M1")
+      .lump("THINGS", join({thing(66, 7), thing(1, 7), thing(32, 1), thing(81, 6), thing(11, 0)}))
+      .lump("LINEDEFS", join({linedef(11), linedef(52), linedef(51), linedef(141), linedef(39),
+                              linedef(267), linedef(105), linedef(0)}))
+      .lump("SECTORS", join({sector(9), sector(4), sector(21), sector(20)}))
+      .lump("REJECT", Bytes(13, 0xFF))
+      .bytes();
+}
+
+Bytes manyThings(std::uint16_t type, std::size_t count) {
+  std::vector<Bytes> records(count, thing(type, 7));
+  return join(records);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Census, WadRows,
+    testing::Values(
+        WadCase{"a whole map, all three groups: the flags decide each group, special 141 is a "
+                "crusher and 267 an exit (low byte 11)",
+                wholeMap(),
+                {},
+                false,
+                {{"E1M1", "1-2",
+                  with({{"GAR", "1"}, {"coop1", "1"}, {"MYU", "1"}, {"deathmatch", "1"},
+                        {"health", "99"}},
+                       kWholeMapLines)},
+                 {"E1M1", "3",
+                  with({{"GAR", "1"}, {"coop1", "1"}, {"CRV", "1"}, {"deathmatch", "1"},
+                        {"health", "10"}},
+                       kWholeMapLines)},
+                 {"E1M1", "4-5",
+                  with({{"GAR", "1"}, {"coop1", "1"}, {"CRV", "1"}, {"deathmatch", "1"},
+                        {"health", "10"}},
+                       kWholeMapLines)}}},
+        WadCase{"no marker and no other map lump: an empty map and empty map-wide columns",
+                WadBuilder().lump("THINGS", thing(2005, 0)).bytes(),
+                {"--skill", "2"},
+                false,
+                {{"", "3", {{"GAU", "1"}}}}},
+        WadCase{"both kinds of marker give both headings, the episode's first",
+                WadBuilder().marker("MAP07").marker("E2M5").lump("THINGS", {}).bytes(),
+                {"--skill", "1"},
+                false,
+                {{"E2M5 MAP07", "1-2", {}}}},
+        WadCase{"map lumps belong to the THINGS entry before them, the first of each kind only",
+                WadBuilder()
+                    .lump("LINEDEFS", linedef(11))
+                    .marker("E1M1")
+                    .lump("THINGS", {})
+                    .lump("LINEDEFS", linedef(11))
+                    .lump("LINEDEFS", join({linedef(51), linedef(51)}))
+                    .lump("REJECT", Bytes(5, 0))
+                    .marker("E1M2")
+                    .lump("THINGS", {})
+                    .lump("SECTORS", sector(9))
+                    .bytes(),
+                {"--skill", "3"},
+                false,
+                {{"E1M1", "4-5",
+                  {{"exits", "1"}, {"secret_exits", "0"}, {"crushers", "0"},
+                   {"teleporters", "0"}, {"reject_bytes", "5"}}},
+                 {"E1M2", "4-5", {{"movers", "0"}, {"secrets", "1"}, {"damage_areas", "0"}}}}},
+        WadCase{"multiplayer-only objects counted: flags 16 everywhere, 17 in group 1, "
+                "48 is no multiplayer flag",
+                WadBuilder()
+                    .marker("MAP01")
+                    .lump("THINGS", join({thing(66, 16), thing(66, 17), thing(66, 48)}))
+                    .bytes(),
+                {"--skill", "6", "--multiplayer"},
+                true,
+                {{"MAP01", "1-2", {{"GAR", "3"}}}, {"MAP01", "4-5", {{"GAR", "2"}}}}},
+        WadCase{"multiplayer-only objects left out",
+                WadBuilder()
+                    .marker("MAP01")
+                    .lump("THINGS", join({thing(66, 16), thing(66, 17), thing(66, 48)}))
+                    .bytes(),
+                {"--skill", "6"},
+                false,
+                {{"MAP01", "1-2", {{"GAR", "1"}}}, {"MAP01", "4-5", {{"GAR", "1"}}}}},
+        WadCase{"cut records count where the report counts them: a thing of 9 bytes, a line "
+                "of 7, but no sector of 25",
+                WadBuilder()
+                    .marker("E3M9")
+                    .lump("THINGS", join({thing(66, 7), testsupport::cut(thing(68, 7), 9)}))
+                    .lump("LINEDEFS", join({linedef(11), testsupport::cut(linedef(11), 7)}))
+                    .lump("SECTORS", join({sector(9), testsupport::cut(sector(9), 25)}))
+                    .bytes(),
+                {"--skill", "2"},
+                false,
+                {{"E3M9", "3",
+                  {{"GAR", "1"}, {"GOL", "1"}, {"exits", "2"}, {"secret_exits", "0"},
+                   {"crushers", "0"}, {"teleporters", "0"}, {"movers", "0"}, {"secrets", "1"},
+                   {"damage_areas", "0"}}}}},
+        WadCase{"large counts stay whole: no +++ and no cut fields",
+                WadBuilder()
+                    .marker("E1M1")
+                    .lump("THINGS", join({manyThings(66, 1000), manyThings(32, 250),
+                                          manyThings(31, 5001)}))
+                    .lump("REJECT", Bytes(1048576, 0))
+                    .bytes(),
+                {"--skill", "2"},
+                false,
+                {{"E1M1", "3",
+                  {{"GAR", "1000"}, {"MYU", "250"}, {"ENS", "5001"}, {"health", "24750"},
+                   {"armor", "1000200"}, {"reject_bytes", "1048576"}}}}},
+        WadCase{"lumps and a directory past the end of the file read as zeros",
+                WadBuilder()
+                    .entry("THINGS", 1000000, 100)
+                    .entry("LINEDEFS", 5000000, 1400)
+                    .lumpCount(4000000)
+                    .bytes(),
+                {"--skill", "2"},
+                false,
+                {{"", "3",
+                  {{"exits", "0"}, {"secret_exits", "0"}, {"crushers", "0"},
+                   {"teleporters", "0"}}}}}));
+
+TEST(Census, JsonLinesHoldTheSameColumnsAsNumbersBooleansAndNulls) {
+  ScratchFolder folder;
+  const std::string path = folder.write("T.WAD", wholeMap());
+  const std::string bare = folder.write("B.WAD", WadBuilder().lump("THINGS", {}).bytes());
+  const Outcome run = census({"--json", "--skill", "5", "--multiplayer", path, bare});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = split(run.out, '\n');
+  ASSERT_EQ(lines.size(), 5u);  // four rows and the empty piece behind the last LF
+  EXPECT_EQ(lines.back(), "");
+  const std::vector<std::string> columns = split(kHeader, ',');
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto row = nlohmann::ordered_json::parse(lines[i]);
+    std::vector<std::string> keys;
+    for (const auto& item : row.items()) keys.push_back(item.key());
+    EXPECT_EQ(keys, columns);
+    EXPECT_TRUE(row["multiplayer"].get<bool>());
+    EXPECT_TRUE(row["GAR"].is_number_unsigned());
+  }
+  const auto first = nlohmann::json::parse(lines[0]);
+  EXPECT_EQ(first["file"], path);
+  EXPECT_EQ(first["map"], "E1M1");
+  EXPECT_EQ(first["skill"], "3");
+  EXPECT_EQ(first["CRV"], 1);
+  EXPECT_EQ(first["health"], 10);
+  EXPECT_EQ(first["exits"], 3);
+  EXPECT_EQ(first["reject_bytes"], 13);
+  const auto last = nlohmann::json::parse(lines[3]);
+  EXPECT_EQ(last["skill"], "4-5");
+  EXPECT_EQ(last["map"], "");
+  EXPECT_TRUE(last["exits"].is_null());
+  EXPECT_TRUE(last["reject_bytes"].is_null());
+}
+
+TEST(Census, NamesAreQuotedInCsvAndMadeValidUtf8) {
+  ScratchFolder folder;
+  const Bytes wad = WadBuilder().lump("THINGS", {}).bytes();
+  const std::string quoted = folder.write("a,b\"c.wad", wad);
+  // Byte 130 alone is no UTF-8: it is read as code page 437, where it is e with an acute.
+  const std::string cp437 = folder.write("caf\x82.wad", wad);
+  const std::string utf8 = folder.write("caf\xC3\xA9-2.wad", wad);
+  const Outcome csv = census({"--csv", "--skill", "1", quoted, cp437, utf8});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const std::vector<std::string> lines = split(csv.out, '\n');
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[1].substr(0, quoted.size() + 4), "\"" + folder.at("a,b\"\"c.wad") + "\",");
+  EXPECT_EQ(lines[2].substr(0, lines[2].find(',')), folder.at("caf\xC3\xA9.wad"));
+  EXPECT_EQ(lines[3].substr(0, lines[3].find(',')), utf8);
+
+  const Outcome json = census({"--json", "--skill", "1", quoted, cp437});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const std::vector<std::string> rows = split(json.out, '\n');
+  EXPECT_EQ(nlohmann::json::parse(rows[0])["file"], quoted);
+  EXPECT_EQ(nlohmann::json::parse(rows[1])["file"], folder.at("caf\xC3\xA9.wad"));
+}
+
+TEST(Census, ManyEntriesOverOneLargeLumpCountItOnce) {
+  // 20,000 THINGS entries over the same lump of 100,000 things: every entry is a row of its
+  // own, and the run takes the time of its output, not of reading the lump 20,000 times.
+  WadBuilder builder;
+  builder.marker("E1M1").lump("THINGS", manyThings(66, 100000));
+  const std::uint32_t offset = builder.dataOffset(1);
+  for (int i = 0; i < 20000; ++i) builder.entry("THINGS", offset, 1000000);
+  ScratchFolder folder;
+  const std::string path = folder.write("H.WAD", builder.bytes());
+  const Outcome run = census({"--csv", "--skill", "2", path});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = split(run.out, '\n');
+  ASSERT_EQ(lines.size(), 20003u);
+  EXPECT_EQ(lines[20001], lines[1]);
+  EXPECT_EQ(lines[1], csvRow(path, false, {"E1M1", "3", {{"GAR", "100000"}}}).substr(
+                          0, lines[1].size()));
+}
+
+// --- Folders and archives ------------------------------------------------------------------
+
+std::string fileColumn(const std::string& out) {
+  std::string files;
+  for (const std::string& line : split(out, '\n')) {
+    if (line.empty() || line.rfind("file,", 0) == 0) continue;
+    files += line.substr(0, line.find(',')) + "\n";
+  }
+  return files;
+}
+
+TEST(Census, AFolderGivesItsWadsAndZipsBelowInByteOrderWithoutFollowingFolderLinks) {
+  ScratchFolder folder;
+  const Bytes wad = WadBuilder().marker("E1M1").lump("THINGS", {}).bytes();
+  folder.write("maps/a.wad", wad);
+  folder.write("maps/B.WAD", wad);
+  folder.write("maps/sub.wad", wad);
+  folder.write("maps/sub/c.Wad", wad);
+  folder.write("maps/sub/d.ZIP", testsupport::zipArchive({{"IN.WAD", wad}}));
+  folder.write("maps/d\x82r/caf\x82.wad", wad);  // no UTF-8: code page 437 in the output
+  folder.write("maps/notes.txt", wad);
+  folder.write("maps/wad", wad);
+  folder.write("elsewhere/e.wad", wad);
+  const std::filesystem::path elsewhere = folder.path() / "elsewhere";
+  std::filesystem::create_directory_symlink(elsewhere, folder.path() / "maps/linked");
+  std::filesystem::create_directory_symlink(elsewhere, folder.path() / "maps/x.wad");
+  std::filesystem::create_symlink(folder.path() / "elsewhere/e.wad", folder.path() / "maps/f.wad");
+
+  const std::string maps = folder.at("maps");
+  const std::string expected = maps + "/B.WAD\n" + maps + "/a.wad\n" + maps +
+                               "/d\xC3\xA9r/caf\xC3\xA9.wad\n" + maps + "/f.wad\n" + maps +
+                               "/sub.wad\n" + maps + "/sub/c.Wad\n" + maps +
+                               "/sub/d.ZIP::IN.WAD\n";
+  const Outcome run = census({"--csv", "--skill", "1", maps});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(fileColumn(run.out), expected);
+  const Outcome slash = census({"--csv", "--skill", "1", maps + "/"});
+  EXPECT_EQ(fileColumn(slash.out), expected);
+}
+
+TEST(Census, AZipGivesItsWadMembersInOrderAndNamesTheOnesThatAreNoWad) {
+  ScratchFolder folder;
+  const Bytes e1 = WadBuilder().marker("E1M1").lump("THINGS", thing(66, 7)).bytes();
+  const Bytes e2 =
+      WadBuilder().identification("IWAD").marker("E1M2").lump("THINGS", thing(68, 7)).bytes();
+  const std::string zip = folder.write(
+      "maps.zip", testsupport::zipArchive({{"E1.WAD", e1},
+                                          {"docs/readme.txt", {'h', 'i'}},
+                                          {"maps/E2.wad", e2},
+                                          {"bad.wad", {'h', 'e', 'l', 'l', 'o'}},
+                                          {"maps/", {}}}));
+  const Outcome run = census({"--csv", "--skill", "2", zip});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, kHeader + "\n" +
+                         csvRow(zip + "::E1.WAD", false, {"E1M1", "3", {{"GAR", "1"}}}) +
+                         csvRow(zip + "::maps/E2.wad", false, {"E1M2", "3", {{"GOL", "1"}}}));
+  EXPECT_EQ(run.err, "censara: " + zip +
+                         "::bad.wad: not a WAD file (it does not start with IWAD or PWAD)\n");
+}
+
+TEST(Census, MemberNamesFlaggedAsUtf8StayWholeAndOthersAreCodePage437) {
+  ScratchFolder folder;
+  const Bytes wad = WadBuilder().marker("E1M1").lump("THINGS", {}).bytes();
+  const std::string flagged = folder.write(
+      "u.zip", testsupport::zipArchive({{"caf\xC3\xA9/\xC3\x91u.wad", wad}}, true));
+  const std::string plain = folder.write("p.zip", testsupport::zipArchive({{"cp\x82.wad", wad}}));
+  const Outcome run = census({"--csv", "--skill", "1", flagged, plain});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(fileColumn(run.out),
+            flagged + "::caf\xC3\xA9/\xC3\x91u.wad\n" + plain + "::cp\xC3\xA9.wad\n");
+}
+
+TEST(Census, AMemberLargerThanTheMemoryShareGoesThroughAScratchFile) {
+  report::MemberStore store(16);
+  std::string reason;
+  const Bytes first{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  Bytes second(20);
+  for (std::size_t i = 0; i < second.size(); ++i) second[i] = static_cast<std::uint8_t>(100 + i);
+  ASSERT_TRUE(store.append(first, reason)) << reason;
+  EXPECT_FALSE(store.spilled());
+  ASSERT_TRUE(store.append(second, reason)) << reason;
+  EXPECT_TRUE(store.spilled());
+  auto file = store.open();
+  std::uint64_t length = 0;
+  ASSERT_FALSE(file->length(length));
+  EXPECT_EQ(length, 30u);
+  Bytes back(40);
+  std::size_t got = 0;
+  ASSERT_FALSE(file->readAt(0, back, got));
+  EXPECT_EQ(got, 30u);
+  back.resize(got);
+  Bytes both = first;
+  both.insert(both.end(), second.begin(), second.end());
+  EXPECT_EQ(back, both);
+  file.reset();
+  store.clear();
+  EXPECT_FALSE(store.spilled());
+}
+
+// --- Problems ------------------------------------------------------------------------------
+
+TEST(Census, EachPathThatCannotBeExaminedGetsOneLineAndTheOthersGoOn) {
+  ScratchFolder folder;
+  const Bytes wad = WadBuilder().marker("E1M1").lump("THINGS", thing(66, 7)).bytes();
+  const std::string good = folder.write("good.wad", wad);
+  const std::string empty = folder.write("empty.wad", std::string());
+  const std::string text = folder.write("text.wad", std::string("PWA"));
+  const std::string lower = folder.write("lower.wad", std::string("pwad\0\0\0\0\0\0\0\0", 12));
+  const std::string junk = folder.write("junk.zip", std::string(5000, 'x'));
+  Bytes zip = testsupport::zipArchive({{"A.WAD", wad}, {"B.WAD", wad}});
+  // Cut inside the second member's local header.
+  const std::string signature = "PK\x03\x04";
+  const auto second = std::search(zip.begin() + 1, zip.end(), signature.begin(), signature.end());
+  ASSERT_NE(second, zip.end());
+  const auto cutAt = static_cast<std::size_t>(second - zip.begin()) + 20;
+  const std::string cut = folder.write("cut.zip", testsupport::cut(zip, cutAt));
+  std::filesystem::create_directories(folder.path() / "pipes");
+  ASSERT_EQ(::mkfifo(folder.at("pipes/p.wad").c_str(), 0600), 0);
+  const std::string missing = folder.at("missing.wad");
+
+  const Outcome run = census({"--csv", "--skill", "2", missing, empty, good, text, lower, junk,
+                          cut, folder.at("pipes"), good});
+  EXPECT_EQ(run.status, 1);
+  const std::string row = csvRow(good, false, {"E1M1", "3", {{"GAR", "1"}}});
+  EXPECT_EQ(run.out, kHeader + "\n" + row +
+                         csvRow(cut + "::A.WAD", false, {"E1M1", "3", {{"GAR", "1"}}}) + row);
+  const std::string notWad = ": not a WAD file (it does not start with IWAD or PWAD)\n";
+  const std::vector<std::string> errors = split(run.err, '\n');
+  ASSERT_EQ(errors.size(), 8u) << run.err;
+  EXPECT_EQ(errors[0], "censara: " + missing + ": cannot open: No such file or directory");
+  EXPECT_EQ(errors[1] + "\n", "censara: " + empty + notWad);
+  EXPECT_EQ(errors[2] + "\n", "censara: " + text + notWad);
+  EXPECT_EQ(errors[3] + "\n", "censara: " + lower + notWad);
+  EXPECT_EQ(errors[4].rfind("censara: " + junk + ": damaged archive: ", 0), 0u) << errors[4];
+  EXPECT_EQ(errors[5].rfind("censara: " + cut, 0), 0u) << errors[5];
+  EXPECT_NE(errors[5].find("damaged"), std::string::npos) << errors[5];
+  EXPECT_EQ(errors[6], "censara: " + folder.at("pipes") + "/p.wad: cannot open: not a plain file");
+  EXPECT_EQ(errors[7], "");
+}
+
+TEST(Census, TheSameOutputWhateverTheNumberOfWorkers) {
+  ScratchFolder folder;
+  // One file with more rows than a waiting file may hold, so workers behind it wait.
+  WadBuilder many;
+  many.marker("E1M1").lump("THINGS", thing(66, 7));
+  for (int i = 0; i < 20000; ++i) many.entry("THINGS", many.dataOffset(1), 10);
+  folder.write("set/00-many.wad", many.bytes());
+  std::vector<testsupport::ZipMember> members;
+  std::string real = std::string(CENSUS_SOURCE_DIR) + "/../shared/wads";
+  if (!std::filesystem::is_directory(real)) real = CENSUS_WADS_DIR;
+  for (const auto& entry : std::filesystem::directory_iterator(real)) {
+    if (!report::endsWithNoCase(entry.path().string(), ".wad")) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string name = entry.path().filename().string();
+    folder.write("set/" + name, bytes);
+    if (members.size() < 5) members.push_back({name, bytes});
+  }
+  folder.write("set/all.zip", testsupport::zipArchive(members));
+  folder.write("set/bad.wad", std::string("nothing"));
+  const std::vector<std::string> paths{folder.at("set"), folder.at("none.wad"), real};
+  for (const char* form : {"--csv", "--json"}) {
+    std::vector<std::string> one{form, "--multiplayer", "--jobs", "1"};
+    one.insert(one.end(), paths.begin(), paths.end());
+    const Outcome first = census(one);
+    EXPECT_EQ(first.status, 1);
+    EXPECT_GT(first.out.size(), 4u * 1024 * 1024);
+    for (const char* jobs : {"8", "3"}) {
+      std::vector<std::string> more{form, "--multiplayer", "--jobs", jobs};
+      more.insert(more.end(), paths.begin(), paths.end());
+      const Outcome other = census(more);
+      EXPECT_EQ(other.status, first.status) << form << jobs;
+      EXPECT_TRUE(other.out == first.out) << form << " --jobs " << jobs;
+      EXPECT_EQ(other.err, first.err) << form << " --jobs " << jobs;
+    }
+  }
+}
+
+TEST(Census, TheProgressLineShowsOnATerminalForMoreThanOneFileAndIsGoneAtTheEnd) {
+  ScratchFolder folder;
+  const Bytes wad = WadBuilder().lump("THINGS", {}).bytes();
+  const std::string a = folder.write("a.wad", wad);
+  const std::string b = folder.write("b.wad", wad);
+  const Outcome two = census({"--csv", "--jobs", "1", a, b, folder.at("c.wad")}, true);
+  EXPECT_EQ(two.err.rfind("\rcensara: ", 0), 0u) << two.err;
+  EXPECT_NE(two.err.find("\r\x1b[Kcensara: " + folder.at("c.wad") + ": cannot open"),
+            std::string::npos)
+      << two.err;
+  EXPECT_EQ(two.err.substr(two.err.size() - 4), "\r\x1b[K");
+  EXPECT_EQ(census({"--csv", a}, true).err, "");
+  EXPECT_EQ(census({"--csv", a, b}, false).err, "");
+}
+
+// --- The command line ----------------------------------------------------------------------
+
+struct ArgumentCase {
+  std::vector<std::string> arguments;
+  int status;
+  std::string errorStart;  // the start of standard error
+};
+
+class CensusArguments : public testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(CensusArguments, BadOnesGetTheUsageAndStatus2) {
+  const ArgumentCase& c = GetParam();
+  const Outcome run = census(c.arguments);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.err.rfind(c.errorStart, 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("usage: censara --csv"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Census, CensusArguments,
+    testing::Values(ArgumentCase{{"x.wad"}, 2, "censara: --csv or --json is needed"},
+                    ArgumentCase{{"--csv", "--json", "x.wad"}, 2, "censara: "},
+                    ArgumentCase{{"--csv"}, 2, "censara: PATH is required"},
+                    ArgumentCase{{"--csv", "--skill", "0", "x.wad"}, 2, "censara: "},
+                    ArgumentCase{{"--csv", "--skill", "8", "x.wad"}, 2, "censara: "},
+                    ArgumentCase{{"--csv", "--skill", "two", "x.wad"}, 2, "censara: "},
+                    ArgumentCase{{"--csv", "--jobs", "0", "x.wad"}, 2, "censara: "},
+                    ArgumentCase{{"--csv", "--jobs", "-3", "x.wad"}, 2, "censara: "},
+                    ArgumentCase{{"--csv", "--bogus", "x.wad"}, 2, "censara: "}));
+
+TEST(Census, HelpShowsTheWholeUsageAndChoicesAreRead) {
+  const Outcome help = census({"--csv", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, std::string(report::kCensusUsage));
+  EXPECT_EQ(help.err, "");
+
+  const char* argv[] = {"censara", "--json", "--skill", "5", "--multiplayer", "--jobs", "3",
+                        "a.wad", "--", "-b.zip"};
+  const auto parsed = report::parseCensusArguments(10, argv, 4);
+  ASSERT_TRUE(parsed.options);
+  EXPECT_EQ(parsed.options->form, report::CensusForm::Json);
+  EXPECT_EQ(parsed.options->choices.skill, 5);
+  EXPECT_EQ(parsed.options->choices.multiplayer, core::Multiplayer::Include);
+  EXPECT_EQ(parsed.options->jobs, 3u);
+  EXPECT_EQ(parsed.options->paths, (std::vector<std::string>{"a.wad", "-b.zip"}));
+
+  const char* plain[] = {"censara", "--csv", "a.wad"};
+  const auto defaults = report::parseCensusArguments(3, plain, 6);
+  ASSERT_TRUE(defaults.options);
+  EXPECT_EQ(defaults.options->choices.skill, 7);
+  EXPECT_EQ(defaults.options->choices.multiplayer, core::Multiplayer::Exclude);
+  EXPECT_EQ(defaults.options->jobs, 6u);
+
+  const char* lone[] = {"censara", "--help"};
+  const char* version[] = {"censara", "--version"};
+  EXPECT_FALSE(report::isCensusCommandLine(1, lone));
+  EXPECT_FALSE(report::isCensusCommandLine(2, lone));
+  EXPECT_FALSE(report::isCensusCommandLine(2, version));
+  EXPECT_TRUE(report::isCensusCommandLine(3, plain));
+}
+
+// The program itself: a census command line runs the census, a lone --help shows its usage,
+// a lone --version the version.
+TEST(Census, TheProgramRunsTheCensusForACensusCommandLine) {
+  ScratchFolder folder;
+  const std::string wad =
+      folder.write("E1.WAD", WadBuilder().marker("E1M1").lump("THINGS", {}).bytes());
+  const auto run = [&](const std::string& arguments) {
+    const std::string command = "'" + std::string(CENSUS_BINARY_DIR) + "/censara' " + arguments +
+                                " >'" + folder.at("out") + "' 2>'" + folder.at("err") + "'";
+    const int status = std::system(command.c_str());
+    return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                   testsupport::readFile(folder.at("out")),
+                   testsupport::readFile(folder.at("err"))};
+  };
+  const Outcome csv = run("--csv --skill 1 '" + wad + "'");
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out, kHeader + "\n" + csvRow(wad, false, {"E1M1", "1-2", {}}));
+  const Outcome help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, std::string(report::kCensusUsage));
+  EXPECT_EQ(run("--version").out, "censara " CENSUS_VERSION "\n");
+  const Outcome bad = run("--csv --skill 9 '" + wad + "'");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_NE(bad.err.find("usage: censara --csv"), std::string::npos) << bad.err;
+  const Outcome missing = run("--json '" + folder.at("none.wad") + "'");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+}
+
+}  // namespace

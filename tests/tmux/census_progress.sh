@@ -1,0 +1,71 @@
+#!/bin/bash
+# censara's census in a real terminal, driven through a private tmux server: the rows go to a
+# file while standard error is the terminal; the progress line that stands there during the
+# run is gone at the end, a bad file's line stands whole on a row of its own, and the
+# terminal is handed back as it was; Ctrl+C in the middle of a run erases the progress line
+# and ends the program by the interrupt.
+# Usage: census_progress.sh BUILD_FOLDER. Exits 77 (skipped) without tmux.
+set -u
+BUILD=$(cd "${1:?usage: census_progress.sh BUILD_FOLDER}" && pwd) || exit 1
+PROG=$BUILD/censara
+[ -x "$PROG" ] || { echo "FAIL: no program $PROG"; exit 1; }
+SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
+
+. "$SOURCE/tests/tmux/lib/tmux_check.bash"
+# A pane whose program ended by a signal stays, so its last screen can be read.
+printf 'set -g remain-on-exit on\n' >> "$WORK/tmux.conf"
+mkdir -p "$WORK/run/maps"
+for copy in 1 2 3 4 5 6 7 8 9 10; do
+  for wad in "$SOURCE"/tests/data/wads/*.WAD; do
+    cp "$wad" "$WORK/run/maps/$copy-$(basename "$wad")"
+  done
+done
+printf 'not a WAD' > "$WORK/run/maps/bad.wad"
+files=$(ls "$WORK/run/maps" | wc -l)
+
+start_session S 80 25 "$PROG --csv --jobs 2 maps > ../rows.csv" true "$WORK/run"
+finished 1
+row_is problem 1 'censara: maps/bad.wad: not a WAD file (it does not start with IWAD or PWAD)'
+row_is after 2 ''
+if $T capture-pane -p -t S | grep -qE 'censara: [0-9]+/[0-9]+'; then
+  bad "the progress line is still there"
+else
+  ok
+fi
+[ "$(head -c 5 "$WORK/rows.csv")" = "file," ] && ok || bad "no CSV header in the rows"
+rows=$(($(wc -l < "$WORK/rows.csv") - 1))
+[ "$rows" -gt $(( 3 * (files - 1) - 1 )) ] && ok || bad "only $rows rows for $files files"
+
+# Ctrl+C: three slow WADs (20,000 THINGS entries, each over the rest of a 1 MB file), one at
+# a time; the interrupt comes while the second is examined, once the progress line stands.
+le4() {  # the escapes of a 32-bit little-endian number, appended to $wad
+  printf -v piece '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) \
+    $(($1 >> 16 & 255)) $(($1 >> 24 & 255))
+  wad+=$piece
+}
+mkdir "$WORK/slow"
+directory=""
+for ((i = 0; i < 20000; i++)); do
+  wad=""; le4 $((12 + i * 50)); le4 4000000000; directory+="${wad}THINGS\\0\\0"
+done
+{ printf 'PWAD'; printf '\x20\x4e\x00\x00\x4c\x42\x0f\x00'; head -c 1000000 /dev/zero
+  printf "$directory"; } > "$WORK/slow/a.wad"
+cp "$WORK/slow/a.wad" "$WORK/slow/b.wad"
+cp "$WORK/slow/a.wad" "$WORK/slow/c.wad"
+start_session C 80 25 "$PROG --csv --jobs 1 slow > /dev/null" true "$WORK"
+$T pipe-pane -t C -o "cat > $WORK/C.raw"  # what the pane receives, byte for byte
+if wait_for 'censara: 1/3 ' 30000; then
+  ok
+  key C-c
+  for i in $(seq 750); do [ "$($T display -p -t C '#{pane_dead}')" = 1 ] && break; sleep 0.02; done
+  ended=$($T display -p -t C '#{pane_dead} #{pane_dead_signal}')
+  [ "$ended" = "1 2" ] && ok || bad "C: not ended by the interrupt (dead, signal: $ended)"
+  # The last thing written, behind the terminal's echo of ^C, erases the line.
+  tail=$(sed 's/\^C//g' "$WORK/C.raw" | od -An -c | tr -s ' \n' ' ')
+  [[ "$tail" == *'\r 033 [ K ' ]] && ok || bad "C: the progress line was not erased:$tail"
+else
+  bad "C: no progress line"; show
+fi
+
+echo "$pass passed, $fail failed"
+[ "$fail" -eq 0 ]
