@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "common/files.h"
+#include "common/files/files.h"
 #include "core/wad.h"
 
 namespace core {

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/files.h"
+#include "common/files/files.h"
 #include "core/lines.h"
 #include "core/things.h"
 #include "core/wad.h"

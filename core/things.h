@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/files.h"
+#include "common/files/files.h"
 #include "core/wad.h"
 
 namespace core {

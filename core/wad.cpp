@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "common/number_text.h"
-#include "common/strings.h"
+#include "common/text/number_text.h"
+#include "common/text/strings.h"
 
 namespace core {
 

@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "common/console.h"
-#include "common/fake_device.h"
-#include "common/line_editor.h"
-#include "common/memory_file_system.h"
-#include "common/number_text.h"
-#include "common/program.h"
+#include "common/console/console.h"
+#include "common/console/fake_device.h"
+#include "common/answers/line_editor.h"
+#include "common/files/memory_file_system.h"
+#include "common/text/number_text.h"
+#include "common/program/program.h"
 #include <nlohmann/json.hpp>
 
 #include "report/censara.h"

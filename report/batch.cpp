@@ -5,7 +5,7 @@
 #include <vector>
 #include <string>
 
-#include "common/strings.h"
+#include "common/text/strings.h"
 #include "report/report_session.h"
 
 namespace report {

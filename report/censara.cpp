@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-#include "common/failure.h"
-#include "common/number_text.h"
-#include "common/strings.h"
+#include "common/program/failure.h"
+#include "common/text/number_text.h"
+#include "common/text/strings.h"
 #include "core/lines.h"
 #include "core/things.h"
 #include "core/wad.h"

@@ -1,9 +1,9 @@
 #pragma once
 // The report program: its dialogue and main flow.
 
-#include "common/console.h"
-#include "common/files.h"
-#include "common/program.h"
+#include "common/console/console.h"
+#include "common/files/files.h"
+#include "common/program/program.h"
 
 namespace report {
 

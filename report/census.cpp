@@ -13,9 +13,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include "common/failure.h"
-#include "common/files.h"
-#include "common/plain_files.h"
+#include "common/program/failure.h"
+#include "common/files/files.h"
+#include "common/files/plain_files.h"
 #include "report/census_archive.h"
 
 namespace report {

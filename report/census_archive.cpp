@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/plain_files.h"
+#include "common/files/plain_files.h"
 
 namespace report {
 

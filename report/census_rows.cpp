@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "common/cp437.h"
+#include "common/text/cp437.h"
 #include "core/tally_memo.h"
 #include "core/wad.h"
 #include "report/report_layout.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/files.h"
+#include "common/files/files.h"
 #include "core/lines.h"
 #include "core/things.h"
 

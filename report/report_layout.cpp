@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "common/number_text.h"
-#include "common/strings.h"
+#include "common/text/number_text.h"
+#include "common/text/strings.h"
 
 namespace report {
 

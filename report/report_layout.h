@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/number_text.h"
+#include "common/text/number_text.h"
 #include "core/lines.h"
 #include "core/things.h"
 #include "core/wad.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/console.h"
-#include "common/files.h"
+#include "common/console/console.h"
+#include "common/files/files.h"
 #include "core/tally_memo.h"
 #include "core/things.h"
 #include "core/wad.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/failure.h"
+#include "common/program/failure.h"
 
 namespace report {
 

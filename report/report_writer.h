@@ -12,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-#include "common/files.h"
+#include "common/files/files.h"
 
 namespace report {
 

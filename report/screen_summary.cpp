@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <string>
 
-#include "common/number_text.h"
-#include "common/strings.h"
+#include "common/text/number_text.h"
+#include "common/text/strings.h"
 
 namespace report {
 

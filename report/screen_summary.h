@@ -2,7 +2,7 @@
 // The on-screen summary of each reported SkillGroup: its own labels and column order,
 // not a copy of the report.
 
-#include "common/console.h"
+#include "common/console/console.h"
 #include "core/things.h"
 #include "report/report_layout.h"
 

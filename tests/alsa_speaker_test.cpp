@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/square_wave.h"
+#include "common/tones/square_wave.h"
 #include "tests/fake_asound/fake_asound.h"
 
 namespace {

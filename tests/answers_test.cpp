@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "common/console.h"
+#include "common/console/console.h"
 
 namespace {
 

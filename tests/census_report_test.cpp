@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "common/fake_device.h"
-#include "common/memory_file_system.h"
-#include "common/program.h"
+#include "common/console/fake_device.h"
+#include "common/files/memory_file_system.h"
+#include "common/program/program.h"
 #include "report/censara.h"
 #include "report/census_rows.h"
 #include "tests/support/wad_builder.h"

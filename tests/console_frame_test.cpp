@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "common/console_frame.h"
-#include "common/cp437.h"
-#include "common/screen.h"
-#include "common/terminal_painter.h"
+#include "common/screen/console_frame.h"
+#include "common/text/cp437.h"
+#include "common/screen/screen.h"
+#include "common/screen/terminal_painter.h"
 #include "tests/support/case_name.h"
 
 namespace {

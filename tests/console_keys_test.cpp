@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "common/console_keys.h"
-#include "common/cp437.h"
+#include "common/answers/console_keys.h"
+#include "common/text/cp437.h"
 #include "tests/support/case_name.h"
 
 namespace {

@@ -1,15 +1,15 @@
 // Printing, prompted answers with their refusal display, and the ways an answer can end
 // (break, end of input), through the Console over the test front end.
 
-#include "common/console.h"
+#include "common/console/console.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "common/failure.h"
-#include "common/fake_device.h"
+#include "common/program/failure.h"
+#include "common/console/fake_device.h"
 #include "tests/support/golden.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/number_text.h"
+#include "common/text/number_text.h"
 #include "core/things.h"
 #include "core/wad.h"
 #include "tests/support/wad_builder.h"

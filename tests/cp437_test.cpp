@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/cp437.h"
+#include "common/text/cp437.h"
 
 namespace {
 

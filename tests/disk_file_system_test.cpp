@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "common/file_system.h"
-#include "common/files.h"
-#include "common/memory_file_system.h"
+#include "common/files/file_system.h"
+#include "common/files/files.h"
+#include "common/files/memory_file_system.h"
 
 namespace common {
 

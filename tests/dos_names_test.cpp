@@ -1,6 +1,6 @@
 // The name rules shared by the disk and the memory file systems.
 
-#include "common/dos_names.h"
+#include "common/files/dos_names.h"
 
 #include <gtest/gtest.h>
 

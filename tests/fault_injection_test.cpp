@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "common/fake_device.h"
-#include "common/failure.h"
-#include "common/file_system.h"
-#include "common/memory_file_system.h"
-#include "common/program.h"
+#include "common/console/fake_device.h"
+#include "common/program/failure.h"
+#include "common/files/file_system.h"
+#include "common/files/memory_file_system.h"
+#include "common/program/program.h"
 #include "report/censara.h"
 #include "tests/support/wad_builder.h"
 

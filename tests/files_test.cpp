@@ -1,6 +1,6 @@
 // Byte access on channels, over the memory file system (and a counter of its reads).
 
-#include "common/files.h"
+#include "common/files/files.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/memory_file_system.h"
+#include "common/files/memory_file_system.h"
 #include "tests/support/forwarding_file.h"
 
 namespace common {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/key_decoder.h"
+#include "common/answers/key_decoder.h"
 #include "tests/support/case_name.h"
 
 namespace {

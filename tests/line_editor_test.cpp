@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/line_editor.h"
+#include "common/answers/line_editor.h"
 
 namespace {
 

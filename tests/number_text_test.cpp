@@ -12,8 +12,8 @@
 #include <ostream>
 #include <string>
 
-#include "common/number_scan.h"
-#include "common/number_text.h"
+#include "common/text/number_scan.h"
+#include "common/text/number_text.h"
 
 namespace {
 

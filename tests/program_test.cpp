@@ -2,7 +2,7 @@
 // report, break, end of input), files closed and tones cut off before any wait, and the
 // command line.
 
-#include "common/program.h"
+#include "common/program/program.h"
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "common/failure.h"
-#include "common/fake_device.h"
-#include "common/memory_file_system.h"
+#include "common/program/failure.h"
+#include "common/console/fake_device.h"
+#include "common/files/memory_file_system.h"
 #include "tests/support/forwarding_file.h"
 #include "tests/support/golden.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "common/fake_device.h"
-#include "common/memory_file_system.h"
-#include "common/program.h"
+#include "common/console/fake_device.h"
+#include "common/files/memory_file_system.h"
+#include "common/program/program.h"
 #include "core/lines.h"
 #include "core/tally_memo.h"
 #include "core/things.h"

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "common/fake_device.h"
-#include "common/file_system.h"
-#include "common/memory_file_system.h"
-#include "common/program.h"
+#include "common/console/fake_device.h"
+#include "common/files/file_system.h"
+#include "common/files/memory_file_system.h"
+#include "common/program/program.h"
 #include "core/things.h"
 #include "report/censara.h"
 #include "report/report_session.h"

@@ -1,6 +1,6 @@
 // The layout rules of the screen model and the redrawing of an answer being edited.
 
-#include "common/screen.h"
+#include "common/screen/screen.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/answer_echo.h"
+#include "common/answers/answer_echo.h"
 #include "tests/support/golden.h"
 
 namespace {

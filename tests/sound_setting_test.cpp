@@ -1,6 +1,6 @@
 // Where the terminal's tones go, from CENSUS_SOUND and whether the session is remote.
 
-#include "common/sound_setting.h"
+#include "common/tones/sound_setting.h"
 
 #include <gtest/gtest.h>
 

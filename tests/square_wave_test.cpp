@@ -1,7 +1,7 @@
 // The samples of a tone: pitch from the zero crossings, length, level and the fades at both
 // ends, on a table of tones; block-wise making equals making the whole tone at once.
 
-#include "common/square_wave.h"
+#include "common/tones/square_wave.h"
 
 #include <gtest/gtest.h>
 

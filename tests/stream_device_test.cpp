@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "common/console.h"
-#include "common/failure.h"
-#include "common/fake_device.h"
+#include "common/console/console.h"
+#include "common/program/failure.h"
+#include "common/console/fake_device.h"
 #include "tests/support/golden.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <ostream>
 #include <string>
 
-#include "common/failure.h"
-#include "common/strings.h"
+#include "common/program/failure.h"
+#include "common/text/strings.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include <utility>
 #include <vector>
 
-#include "common/cp437.h"
-#include "common/screen.h"
-#include "common/terminal_front_end.h"
-#include "common/terminal_painter.h"
-#include "common/terminal_port.h"
-#include "common/tones.h"
+#include "common/text/cp437.h"
+#include "common/screen/screen.h"
+#include "common/console/terminal_front_end.h"
+#include "common/screen/terminal_painter.h"
+#include "common/console/terminal_port.h"
+#include "common/tones/tones.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // Tone timing on a fake clock: a tone never pauses the program, a second tone waits for the
 // first, a tone still sounding at the end is cut off, and the stream front end is silent.
 
-#include "common/tones.h"
+#include "common/tones/tones.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <vector>
 
-#include "common/fake_device.h"
+#include "common/console/fake_device.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "common/console.h"
-#include "common/failure.h"
-#include "common/fake_device.h"
+#include "common/console/console.h"
+#include "common/program/failure.h"
+#include "common/console/fake_device.h"
 #include "core/lines.h"
 #include "core/things.h"
 #include "core/wad.h"

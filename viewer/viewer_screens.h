@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "common/console.h"
-#include "common/files.h"
+#include "common/console/console.h"
+#include "common/files/files.h"
 #include "core/lines.h"
 #include "core/tally_memo.h"
 #include "core/things.h"

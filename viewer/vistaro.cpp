@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/failure.h"
-#include "common/strings.h"
+#include "common/program/failure.h"
+#include "common/text/strings.h"
 #include "core/wad.h"
 #include "viewer/viewer_screens.h"
 #include "viewer/viewer_session.h"

@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/square_wave.h"
+#include "common/tones/square_wave.h"
 
 namespace common {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "common/tones.h"
+#include "common/tones/tones.h"
 
 namespace common {
 

@@ -19,10 +19,10 @@
 #include <utility>
 #include <vector>
 
-#include "common/disk_file.h"
-#include "common/dos_names.h"
-#include "common/file_system.h"
-#include "common/plain_files.h"
+#include "common/files/disk_file.h"
+#include "common/files/dos_names.h"
+#include "common/files/file_system.h"
+#include "common/files/plain_files.h"
 
 namespace common {
 

@@ -7,7 +7,7 @@
 #include <locale.h>
 #include <unistd.h>
 
-#include "common/plain_files.h"
+#include "common/files/plain_files.h"
 
 namespace common {
 

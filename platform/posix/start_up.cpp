@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/file_system.h"
-#include "common/program.h"
+#include "common/files/file_system.h"
+#include "common/program/program.h"
 #include "platform/posix/stream_device.h"
 #include "platform/posix/terminal_device.h"
 

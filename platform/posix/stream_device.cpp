@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "common/stream_device.h"
+#include "common/console/stream_device.h"
 
 namespace common {
 namespace {

@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/sound_setting.h"
-#include "common/terminal_front_end.h"
+#include "common/tones/sound_setting.h"
+#include "common/console/terminal_front_end.h"
 #include "platform/posix/alsa_speaker.h"
 
 namespace common {

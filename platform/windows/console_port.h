@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "common/terminal_port.h"
-#include "common/tones.h"
+#include "common/console/terminal_port.h"
+#include "common/tones/tones.h"
 
 namespace platform::windows {
 

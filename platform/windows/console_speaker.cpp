@@ -20,7 +20,7 @@
 #include <optional>
 #include <span>
 
-#include "common/square_wave.h"
+#include "common/tones/square_wave.h"
 #include "platform/windows/console_port.h"
 
 namespace platform::windows {

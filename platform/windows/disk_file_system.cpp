@@ -9,10 +9,10 @@
 #include <string_view>
 #include <utility>
 
-#include "common/disk_file.h"
-#include "common/dos_names.h"
-#include "common/file_system.h"
-#include "common/plain_files.h"
+#include "common/files/disk_file.h"
+#include "common/files/dos_names.h"
+#include "common/files/file_system.h"
+#include "common/files/plain_files.h"
 #include "platform/windows/wide_names.h"
 
 namespace common {

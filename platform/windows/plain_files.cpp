@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/plain_files.h"
+#include "common/files/plain_files.h"
 
 namespace common {
 

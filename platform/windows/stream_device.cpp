@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/stream_device.h"
+#include "common/console/stream_device.h"
 
 namespace platform::windows {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "common/console_device.h"
+#include "common/console/console_device.h"
 
 namespace platform::windows {
 

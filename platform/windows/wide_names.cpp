@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "common/cp437.h"
+#include "common/text/cp437.h"
 
 namespace platform::windows {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "common/file_system.h"
+#include "common/files/file_system.h"
 
 namespace testsupport {
 

@@ -22,8 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/files.h"
-#include "common/memory_file_system.h"
+#include "common/files/files.h"
+#include "common/files/memory_file_system.h"
 
 namespace testsupport {
 

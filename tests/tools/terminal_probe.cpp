@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "common/failure.h"
-#include "common/program.h"
+#include "common/program/failure.h"
+#include "common/program/program.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "common/file_system.h"
+#include "common/files/file_system.h"
 #include "platform/windows/wide_names.h"
 
 namespace {

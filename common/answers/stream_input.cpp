@@ -1,0 +1,134 @@
+#include "common/answers/stream_input.h"
+
+#include <cstring>
+#include <vector>
+
+#include "common/text/cp437.h"
+#include <utility>
+
+namespace common {
+
+LineCooker::LineCooker(ByteSource& source, std::function<void()> beep)
+    : source_(source), beep_(std::move(beep)) {}
+
+bool LineCooker::fill(bool& interrupted) {
+  if (ended_) return false;
+  const std::size_t got = source_.read(buffer_, sizeof buffer_, interrupted);
+  if (got == 0) {
+    if (!interrupted) ended_ = true;
+    return false;
+  }
+  begin_ = 0;
+  end_ = got;
+  return true;
+}
+
+LineInput LineCooker::nextAnswer(Screen& screen) {
+  Result line = nextLine();
+  for (char c : line.text) screen.writeCell(static_cast<std::uint8_t>(c));
+  switch (line.status) {
+    case Result::Status::Line:
+      return {LineInput::Status::Line, std::move(line.text)};
+    case Result::Status::Break:
+      return {LineInput::Status::Break, std::move(line.text)};
+    case Result::Status::EndOfInput:
+      break;
+  }
+  return {LineInput::Status::EndOfInput, {}};
+}
+
+LineCooker::Result LineCooker::nextLine() {
+  Result result;
+  bool readAny = false;
+  bool pendingReturn = false;  // a CR that is dropped silently only when an LF follows
+  bool overflowTold = false;
+  auto beep = [this] {
+    if (beep_) beep_();
+  };
+  auto add = [&](char c) {
+    if (result.text.size() < kMaxLength) {
+      result.text += c;
+    } else if (!overflowTold) {
+      beep();
+      overflowTold = true;
+    }
+  };
+  // The stream speaks UTF-8, as its output does: a character the code page has is its one
+  // byte, one it lacks is dropped with a beep, and bytes that are no UTF-8 are kept.
+  Utf8Reader utf8;
+  std::vector<Utf8Reader::Item> items;
+  auto addItems = [&] {
+    for (const Utf8Reader::Item& item : items) {
+      if (item.kind == Utf8Reader::Item::Kind::Byte) {
+        add(static_cast<char>(item.byte));
+      } else {
+        beep();
+      }
+    }
+    items.clear();
+  };
+  for (;;) {
+    if (begin_ == end_) {
+      bool interrupted = false;
+      if (!fill(interrupted)) {
+        utf8.flush(items);
+        addItems();
+        if (interrupted) {
+          result.status = Result::Status::Break;
+          return result;
+        }
+        if (pendingReturn) beep();
+        if (!readAny) result.status = Result::Status::EndOfInput;
+        return result;
+      }
+    }
+    const std::uint8_t byte = buffer_[begin_++];
+    readAny = true;
+    if (byte >= 0x80) {
+      if (pendingReturn) {
+        pendingReturn = false;
+        beep();
+      }
+      utf8.feed(byte, items);
+      addItems();
+      continue;
+    }
+    if (utf8.pending()) {
+      utf8.flush(items);
+      addItems();
+    }
+    if (pendingReturn) {
+      pendingReturn = false;
+      if (byte == '\n') return result;
+      beep();
+    }
+    if (byte == '\n') return result;
+    if (byte == '\r') {
+      pendingReturn = true;
+    } else if (byte == '\t') {
+      // As the line editor takes a Tab: whole, or refused when its blanks do not all fit.
+      const std::size_t blanks = 8 - result.text.size() % 8;
+      if (result.text.size() + blanks <= kMaxLength) {
+        result.text.append(blanks, ' ');
+      } else if (!overflowTold) {
+        beep();
+        overflowTold = true;
+      }
+    } else if (byte < 32 || byte == 127) {
+      beep();
+    } else {
+      add(static_cast<char>(byte));
+    }
+  }
+}
+
+bool LineCooker::lineAtHand() const {
+  return begin_ < end_ && std::memchr(buffer_ + begin_, '\n', end_ - begin_) != nullptr;
+}
+
+std::optional<std::uint8_t> LineCooker::nextByte(bool& interrupted) {
+  if (begin_ == end_ && !fill(interrupted)) return std::nullopt;
+  return buffer_[begin_++];
+}
+
+}  // namespace common

@@ -1,0 +1,134 @@
+#include "common/console/console.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/program/failure.h"
+#include "common/text/number_text.h"
+
+namespace common {
+namespace {
+
+constexpr std::string_view kRedo = "Redo from start";
+
+}  // namespace
+
+Console::Console(ConsoleDevice& device)
+    : device_(device), tones_(device.clock(), device.speaker(), device.toneTiming()) {}
+
+void Console::checkBreak() {
+  if (device_.breakRequested()) throw BreakRequested{};
+}
+
+void Console::printText(std::string_view text, LineEnd end) {
+  checkBreak();
+  device_.screen().printItem(text, end == LineEnd::Yes);
+}
+
+void Console::printNumber(float value, LineEnd end) {
+  printText(shortForm(value) + " ", end);
+}
+
+void Console::printNumber(std::int64_t value, LineEnd end) {
+  printText(shortForm(value) + " ", end);
+}
+
+void Console::printCount(std::uint64_t count, LineEnd end) {
+  printText(countForm(count) + " ", end);
+}
+
+// The row is one printed line: each count but the last filled with blanks to the next one's
+// column, as moving there would fill it.
+void Console::printCountRow(std::span<const std::uint64_t> counts) {
+  constexpr std::size_t kMostCells = Screen::kColumns / 4;
+  char line[Screen::kColumns];
+  std::size_t size = 0;
+  const std::size_t cells = std::min(counts.size(), kMostCells);
+  for (std::size_t i = 0; i < cells; ++i) {
+    const NumberText form = countText(counts[i]);
+    const std::string_view text = form.right(4);
+    std::memcpy(line + size, text.data(), text.size());
+    size += text.size();
+    if (i + 1 < cells) {
+      std::memset(line + size, ' ', 4 - text.size());
+      size += 4 - text.size();
+    }
+  }
+  printText(std::string_view(line, size), LineEnd::Yes);
+}
+
+void Console::moveToColumn(int column) {
+  checkBreak();
+  device_.screen().moveToColumn(column);
+}
+
+void Console::clearScreen() {
+  checkBreak();
+  device_.screen().clear();
+}
+
+std::string Console::readAnswer(std::string_view prompt) {
+  checkBreak();
+  Screen& screen = device_.screen();
+  screen.writeText(prompt);
+  screen.writeText("? ");
+  LineInput input = device_.readLine();
+  switch (input.status) {
+    case LineInput::Status::Line:
+      break;
+    case LineInput::Status::Break:
+      throw BreakRequested{};
+    case LineInput::Status::EndOfInput:
+      throw InputEnded{};
+  }
+  screen.lineEnd();
+  return std::move(input.text);
+}
+
+void Console::refuse(std::string_view reason) {
+  Screen& screen = device_.screen();
+  screen.lineEnd();
+  if (!reason.empty()) {
+    screen.writeText(reason);
+    screen.lineEnd();
+  }
+  screen.writeText(kRedo);
+  screen.lineEnd();
+}
+
+std::string Console::askText(std::string_view prompt) {
+  for (;;) {
+    TextAnswer answer = parseTextAnswer(readAnswer(prompt));
+    if (answer.accepted) return std::move(answer.text);
+    refuse({});
+  }
+}
+
+std::int16_t Console::askWholeNumber(std::string_view prompt) {
+  for (;;) {
+    const WholeNumberAnswer answer = parseWholeNumberAnswer(readAnswer(prompt));
+    switch (answer.status) {
+      case WholeNumberAnswer::Status::Accepted:
+        return answer.value;
+      case WholeNumberAnswer::Status::Redo:
+        refuse({});
+        break;
+      case WholeNumberAnswer::Status::Overflow:
+        refuse("Overflow");
+        break;
+      case WholeNumberAnswer::Status::TypeMismatch:
+        refuse("Type mismatch");
+        break;
+    }
+  }
+}
+
+void Console::tone(int hz, double ticks) {
+  // The screen is shown before a tone that may have to wait for the one before it.
+  device_.refresh();
+  tones_.tone(hz, ticks);
+}
+
+void Console::endProgram() { throw ProgramEnd{0}; }
+
+}  // namespace common

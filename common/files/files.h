@@ -1,0 +1,40 @@
+#pragma once
+// Byte access to files on numbered channels, at 1-based positions, as the programs use it.
+// Bytes past the end read as 0; writing past the end grows the file; nothing is truncated.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "common/files/file_system.h"
+
+namespace common {
+
+class Files {
+ public:
+  explicit Files(FileSystem& fileSystem);
+  ~Files();
+
+  void openFile(std::string_view name, int channel, Access access);
+  std::uint64_t fileLength(int channel);
+  // The bytes at positions position .. position + out.size() - 1; past the end as 0.
+  void readBytesAt(int channel, std::uint64_t position, std::span<std::uint8_t> out);
+  std::uint8_t readByteAt(int channel, std::uint64_t position);  // served from a buffer
+  void writeBytesAt(int channel, std::uint64_t position, std::span<const std::uint8_t> bytes);
+  void closeFile(int channel);
+  void closeAll();
+
+  bool isOpen(int channel) const;
+  FileIdentity identity(int channel) const;
+
+ private:
+  struct Channel;
+  Channel& channel(int number, Operation operation);
+  FileSystem& fileSystem_;
+  std::map<int, std::unique_ptr<Channel>> channels_;
+};
+
+}  // namespace common

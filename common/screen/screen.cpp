@@ -1,0 +1,198 @@
+// The layout rules of printing on the 80 x 25 text screen.
+//
+// Cursor movement codes at the edges (the old screen left these to the machine; we fix them so
+// that a name read from a file can never move the cursor out of the print area):
+//   28 (right) stops at column 80; from column 81 it stays there.
+//   29 (left)  stops at column 1; from column 81 it goes to column 80.
+//   30 (up)    stops at row 1.
+//   31 (down)  stops at row 24 and never scrolls.
+// None of them wraps to another row or is heard by the listener as a move down.
+// Code 9 always writes at least one blank, then blanks until the cursor stands in a column
+// of the form 8k + 1; from column 81 the first blank therefore starts the next row.
+
+#include "common/screen/screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/text/cp437.h"
+
+namespace common {
+namespace {
+
+constexpr std::uint8_t kBlank = ' ';
+
+// The ten codes that act instead of being shown.
+constexpr bool acts(std::uint8_t byte) {
+  return byte == 7 || (byte >= 9 && byte <= 13) || (byte >= 28 && byte <= 31);
+}
+
+// The same, looked up: every byte printed passes this test.
+struct ActingBytes {
+  std::array<bool, 256> of{};
+  constexpr ActingBytes() {
+    for (int b = 0; b < 256; ++b) of[static_cast<std::size_t>(b)] = acts(static_cast<std::uint8_t>(b));
+  }
+};
+constexpr ActingBytes kActing;
+
+}  // namespace
+
+Screen::Screen() {
+  for (auto& cells : cells_) cells.fill(kBlank);
+}
+
+void Screen::setListener(ScreenListener* listener) { listener_ = listener; }
+
+void Screen::printItem(std::string_view item, bool lineEnd) {
+  // The room check counts every byte of the item, the acting codes included.
+  const std::size_t room = static_cast<std::size_t>(kColumns - (column_ - 1));
+  if (item.size() > room && column_ != 1) this->lineEnd();
+  writeText(item);
+  if (lineEnd) this->lineEnd();
+}
+
+void Screen::writeText(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const bool runs = listener_ == nullptr || listener_->takesRuns();
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // A run of shown bytes that fits in the rest of the row goes in at once, as writeCell
+    // would put it there byte by byte.
+    std::size_t run = 0;
+    bool printable = false;
+    if (column_ <= kColumns && runs) {
+      const std::size_t room = static_cast<std::size_t>(kColumns - (column_ - 1));
+      const std::string_view rest = text.substr(i, std::min(room, text.size() - i));
+      run = printableRun(rest);
+      printable = true;
+      while (run < rest.size() && !kActing.of[bytes[i + run]]) {
+        ++run;
+        printable = false;
+      }
+    }
+    if (run == 0) {
+      writeByte(bytes[i++]);
+      continue;
+    }
+    const std::string_view cells = text.substr(i, run);
+    std::memcpy(rowCells(row_).data() + (column_ - 1), bytes + i, run);
+    if (listener_ != nullptr) {
+      if (printable) {
+        listener_->printableCellsWritten(cells);
+      } else {
+        listener_->cellsWritten(cells);
+      }
+    }
+    column_ += static_cast<int>(run);
+    i += run;
+  }
+}
+
+void Screen::writeByte(std::uint8_t byte) {
+  switch (byte) {
+    case 7:
+      if (listener_ != nullptr) listener_->beeped();
+      return;
+    case 9:
+      do {
+        writeCell(kBlank);
+      } while ((column_ - 1) % 8 != 0);
+      return;
+    case 10:
+    case 13:
+      lineEnd();
+      return;
+    case 11:
+      row_ = 1;
+      column_ = 1;
+      return;
+    case 12:
+      for (int r = 1; r <= kPrintRows; ++r) rowCells(r).fill(kBlank);
+      row_ = 1;
+      column_ = 1;
+      if (listener_ != nullptr) listener_->cleared();
+      return;
+    case 28:
+      if (column_ < kColumns) ++column_;
+      return;
+    case 29:
+      if (column_ > kColumns) {
+        column_ = kColumns;
+      } else if (column_ > 1) {
+        --column_;
+      }
+      return;
+    case 30:
+      if (row_ > 1) --row_;
+      return;
+    case 31:
+      if (row_ < kPrintRows) ++row_;
+      return;
+    default:
+      writeCell(byte);
+      return;
+  }
+}
+
+void Screen::writeCell(std::uint8_t byte) {
+  // Past the end of the row, the next byte first takes the cursor to the next row.
+  if (column_ > kColumns) lineEnd();
+  rowCells(row_)[column_ - 1] = byte;
+  if (listener_ != nullptr) listener_->cellWritten(byte);
+  ++column_;
+}
+
+void Screen::lineEnd() {
+  if (row_ < kPrintRows) {
+    ++row_;
+  } else {
+    // Only the print area scrolls; row 25 keeps what it holds.
+    top_ = (top_ + 1) % kPrintRows;
+    rowCells(kPrintRows).fill(kBlank);
+  }
+  column_ = 1;
+  if (listener_ != nullptr) listener_->movedDown();
+}
+
+void Screen::moveToColumn(int column) {
+  const int target = (std::max(column, 1) - 1) % kColumns + 1;
+  if (column_ > target) lineEnd();
+  while (column_ < target) writeCell(kBlank);
+}
+
+void Screen::clear() {
+  for (auto& cells : cells_) cells.fill(kBlank);
+  row_ = 1;
+  column_ = 1;
+  if (listener_ != nullptr) listener_->cleared();
+}
+
+void Screen::setCursor(int row, int column) {
+  // The cursor never leaves the print area; column 81 is the state behind a full row.
+  row_ = std::clamp(row, 1, kPrintRows);
+  column_ = std::clamp(column, 1, kColumns + 1);
+}
+
+std::uint8_t Screen::cell(int row, int column) const {
+  if (row < 1 || row > kRows || column < 1 || column > kColumns) return kBlank;
+  return rowCells(row)[column - 1];
+}
+
+std::string Screen::rowText(int row) const {
+  if (row < 1 || row > kRows) return std::string(kColumns, ' ');
+  return std::string(rowCells(row).begin(), rowCells(row).end());
+}
+
+std::string Screen::dump() const {
+  std::string text;
+  for (int r = 1; r <= kRows; ++r) {
+    std::string line = rowText(r);
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (r > 1) text += '\n';
+    text += line;
+  }
+  return text;
+}
+
+}  // namespace common
