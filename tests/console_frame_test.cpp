@@ -70,6 +70,8 @@ const Case kCases[] = {
     {"hand back before any frame", "\x1b[?25h\x1b[0 q\x1b[?7h\r\n",
      {step(Kind::ShowCursor), shape(Shape::Usual), cursorAt(1, 1), step(Kind::NewLine)}},
     {"sequence cut off at the end", "ab\x1b[1;", {text(1, 1, u"ab"), cursorAt(1, 3)}},
+    {"carriage return starts the row again", "\x1b[3;5Hab\rc",
+     {text(3, 5, u"ab"), text(3, 1, u"c"), cursorAt(3, 2)}},
 };
 
 class ConsoleFrameCase : public testing::TestWithParam<Case> {};

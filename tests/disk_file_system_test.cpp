@@ -455,6 +455,23 @@ TEST_F(DiskFileSystemTest, SetLengthCutsOrGrowsWithZeros) {
   EXPECT_EQ(file->setLength(std::uint64_t{1} << 63), Fault::DiskFull);
 }
 
+// After the first length, the one the open saw, each is the file's length at that moment,
+// grown by another program too.
+TEST_F(DiskFileSystemTest, LengthFollowsAnotherWriter) {
+  folder_.write("REPORT.TXT", "ABC");
+  auto file = mustOpen("REPORT.TXT", Access::ReadWrite);
+  ASSERT_NE(file, nullptr);
+  std::uint64_t length = 0;
+  EXPECT_EQ(file->length(length), std::nullopt);
+  EXPECT_EQ(length, 3u);
+  {
+    std::ofstream other(folder_.at("REPORT.TXT"), std::ios::binary | std::ios::app);
+    other << "DEFG";
+  }
+  EXPECT_EQ(file->length(length), std::nullopt);
+  EXPECT_EQ(length, 7u);
+}
+
 TEST_F(DiskFileSystemTest, OnlyPlainFilesAreOpened) {
   ASSERT_EQ(::mkfifo(folder_.at("PIPE").c_str(), 0600), 0);
   ASSERT_EQ(::symlink("PIPE", folder_.at("TO_PIPE").c_str()), 0);

@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
+#include <span>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -21,6 +24,7 @@
 #include "common/files/memory_file_system.h"
 #include "common/program/program.h"
 #include "report/censara.h"
+#include "tests/support/forwarding_file.h"
 #include "tests/support/wad_builder.h"
 
 namespace {
@@ -158,6 +162,59 @@ TEST_F(FaultInjection, ADiskWithRoomForTheWholeReportTakesIt) {
   const Outcome run = runCensara(files_, "REPORT.TXT");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(files_.text("REPORT.TXT"), kPrevious + full_);
+}
+
+// Another program adds a line to the report behind each output of censara, while censara
+// holds the report open for the WAD.
+class AddingBehindEachWrite final : public common::FileSystem {
+ public:
+  explicit AddingBehindEachWrite(common::MemoryFileSystem& inner) : inner_(inner) {}
+  std::unique_ptr<common::OpenFile> open(std::string_view name, common::Access access,
+                                         Fault& fault) override {
+    auto file = inner_.open(name, access, fault);
+    if (!file || access != common::Access::ReadWrite) return file;
+    return std::make_unique<Adding>(std::move(file), inner_, std::string(name));
+  }
+  static constexpr std::string_view kLine = "ANOTHER PROGRAM\r\n";
+
+ private:
+  class Adding final : public testsupport::ForwardingFile {
+   public:
+    Adding(std::unique_ptr<common::OpenFile> file, common::MemoryFileSystem& fileSystem,
+           std::string name)
+        : ForwardingFile(std::move(file)), fileSystem_(fileSystem), name_(std::move(name)) {}
+    std::optional<Fault> writeAt(std::uint64_t offset,
+                                 std::span<const std::uint8_t> bytes) override {
+      if (auto fault = ForwardingFile::writeAt(offset, bytes)) return fault;
+      Fault fault = Fault::PathFileAccess;
+      auto other = fileSystem_.open(name_, common::Access::ReadWrite, fault);
+      std::uint64_t end = 0;
+      EXPECT_EQ(other->length(end), std::nullopt);
+      const Bytes line(kLine.begin(), kLine.end());
+      EXPECT_EQ(other->writeAt(end, line), std::nullopt);
+      return std::nullopt;
+    }
+
+   private:
+    common::MemoryFileSystem& fileSystem_;
+    std::string name_;
+  };
+  common::MemoryFileSystem& inner_;
+};
+
+// Every output goes at the end the report has then, so neither program's text is lost.
+TEST_F(FaultInjection, TextAnotherProgramAddsWhileAWadIsExaminedIsKept) {
+  files_.addFile("REPORT.TXT", kPrevious);
+  AddingBehindEachWrite adding(files_);
+  const Outcome run = runCensara(adding, "REPORT.TXT");
+  EXPECT_EQ(run.status, 0);
+  std::string expected = kPrevious;
+  for (int output = 1; output <= kOutputs; ++output) {
+    const std::string before = reportOfFirst(output - 1);
+    expected += reportOfFirst(output).substr(before.size());
+    expected += AddingBehindEachWrite::kLine;
+  }
+  EXPECT_EQ(files_.text("REPORT.TXT"), expected);
 }
 
 // A batch run over a listing of the same WAD twice. Its opens, in order: the listing, the

@@ -356,6 +356,28 @@ TEST_F(FilesTest, AWriteCrossingTheLimitIsDiskFullAndTakesBackWhatItAdded) {
   EXPECT_EQ(memory_.text("REPORT.TXT"), "Axy");
 }
 
+// A file open for writing may grow behind the channel's back (another program adding to the
+// report between two outputs): its length is the file's own, so the next output goes behind
+// the other program's bytes, and a write cut short takes back only what it added itself.
+TEST_F(FilesTest, AFileOpenForWritingHasTheLengthOtherWritersGaveIt) {
+  memory_.addFile("REPORT.TXT", std::string_view("ABC"));
+  files_.openFile("REPORT.TXT", 2, Access::ReadWrite);
+  EXPECT_EQ(files_.fileLength(2), 3u);
+  files_.writeBytesAt(2, 4, bytesOf("DE"));
+  EXPECT_EQ(files_.fileLength(2), 5u);
+
+  Fault fault = Fault::PathFileAccess;
+  auto other = memory_.open("REPORT.TXT", Access::ReadWrite, fault);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(other->writeAt(5, bytesOf("xyz")), std::nullopt);
+  EXPECT_EQ(files_.fileLength(2), 8u);
+
+  memory_.limitWrites(2);
+  expectFailure([&] { files_.writeBytesAt(2, files_.fileLength(2) + 1, bytesOf("FGHI")); },
+                Fault::DiskFull, Operation::WriteBytes, 2);
+  EXPECT_EQ(memory_.text("REPORT.TXT"), "ABCDExyz");
+}
+
 TEST_F(FilesTest, FreeChannels) {
   std::uint8_t out[1];
   const std::vector<std::pair<std::function<void()>, Operation>> operations = {

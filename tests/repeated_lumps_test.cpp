@@ -260,7 +260,9 @@ TEST(TallyMemo, GivesWhatCountingAfreshGives) {
   }
 }
 
-// Another file on the channel after clear() is counted from its own bytes.
+// A repeat is not read again: before clear(), the same offset and size on the channel give
+// the tally of the bytes counted first. Another file on the channel after clear() is counted
+// from its own bytes.
 TEST(TallyMemo, ClearForgetsTheLumpsOfTheFileBefore) {
   const Bytes first = testsupport::WadBuilder().lump("SECTORS", sectorsLump(1)).bytes();
   const Bytes second = testsupport::WadBuilder()
@@ -272,8 +274,10 @@ TEST(TallyMemo, ClearForgetsTheLumpsOfTheFileBefore) {
   core::TallyMemo memo;
   testsupport::OpenedWad one(first);
   EXPECT_EQ(memo.countSectors(one.files(), one.channel(), entry).damageAreas, 1u);
-  memo.clear();
   testsupport::OpenedWad two(second);
+  ASSERT_EQ(one.channel(), two.channel());
+  EXPECT_EQ(memo.countSectors(two.files(), two.channel(), entry).damageAreas, 1u);
+  memo.clear();
   EXPECT_EQ(memo.countSectors(two.files(), two.channel(), entry).damageAreas, 2u);
 }
 

@@ -76,14 +76,6 @@ std::optional<Key> editingKey(const ConsoleKeyRecord& r) {
   }
 }
 
-// The code page 437 byte among 128 to 255 whose glyph is `c`.
-std::optional<std::uint8_t> cp437Byte(char32_t c) {
-  for (int b = 0x80; b <= 0xFF; ++b) {
-    if (cp437Glyph(static_cast<std::uint8_t>(b)) == c) return static_cast<std::uint8_t>(b);
-  }
-  return std::nullopt;
-}
-
 // A typed character: the control characters the terminal also knows, ASCII as it is, and
 // the rest by its code page 437 byte.
 Key characterKey(char16_t c) {
@@ -105,7 +97,7 @@ Key characterKey(char16_t c) {
   }
   if (c < 0x20) return Key::of(Kind::Control);
   if (c < 0x7F) return Key::character(static_cast<std::uint8_t>(c));
-  if (const auto byte = cp437Byte(c)) return Key::character(*byte);
+  if (const auto byte = cp437HighByte(c)) return Key::character(*byte);
   return Key::of(Kind::Control);
 }
 

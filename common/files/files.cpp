@@ -34,9 +34,13 @@ Location at(Operation operation, int channel) {
 struct Files::Channel {
   std::unique_ptr<OpenFile> file;
   FileIdentity identity;
-  // The file's length, asked of the file once and then kept: a whole write through any
-  // channel on the same file sets it, a failed one makes it asked again. The walk asks for
-  // it at every lump, the report writer at every output.
+  Access access = Access::ReadOnly;
+  // The file's length. On a read-only channel it is asked of the file once and then kept:
+  // a whole write through any channel on the same file sets it, a failed one makes it asked
+  // again; the walk asks for it at every lump. A file open for writing is asked at every
+  // fileLength, since another program may add to it while it is open (the report between
+  // two outputs): the output then goes behind those bytes, and a write cut short takes back
+  // its own bytes only. Its write right after keeps using the length just asked.
   std::optional<std::uint64_t> length;
 
   // The bytes at file offsets bufferStart .. bufferStart + bufferFilled - 1. When the
@@ -80,13 +84,14 @@ void Files::openFile(std::string_view name, int number, Access access) {
   if (!file) throw Failure(fault, at(Operation::OpenFile, number));
   auto entry = std::make_unique<Channel>();
   entry->identity = file->identity();
+  entry->access = access;
   entry->file = std::move(file);
   channels_[number] = std::move(entry);
 }
 
 std::uint64_t Files::fileLength(int number) {
   Channel& entry = channel(number, Operation::FileLength);
-  if (entry.length) return *entry.length;
+  if (entry.length && entry.access == Access::ReadOnly) return *entry.length;
   std::uint64_t bytes = 0;
   if (auto fault = entry.file->length(bytes))
     throw Failure(*fault, at(Operation::FileLength, number));

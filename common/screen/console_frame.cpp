@@ -68,6 +68,7 @@ class Reader {
       } else if (c == '\r') {
         column_ = 1;
         moved_ = true;
+        textOpen_ = false;  // what follows is drawn from the row's start, over what was drawn
         ++i;
       } else if (c == '\n') {
         placeCursor();

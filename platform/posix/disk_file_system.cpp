@@ -172,10 +172,13 @@ class DiskOpenFile final : public DiskFile {
         fd_(std::move(fd)) {}
 
  private:
+  // Where the file's end is now: the report's length is asked before every output, and a
+  // seek to the end costs a fraction of a status of a file just written. Nothing here reads
+  // or writes at the file offset.
   std::optional<Fault> lengthNow(std::uint64_t& bytes) override {
-    struct stat status {};
-    if (::fstat(fd_.get(), &status) != 0) return Fault::PathFileAccess;
-    bytes = static_cast<std::uint64_t>(status.st_size);
+    const off_t end = ::lseek(fd_.get(), 0, SEEK_END);
+    if (end < 0) return Fault::PathFileAccess;
+    bytes = static_cast<std::uint64_t>(end);
     return std::nullopt;
   }
 

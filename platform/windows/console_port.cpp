@@ -233,10 +233,11 @@ class ConsolePort final : public TerminalPort {
     // signal, resizes reported, no mouse; quick edit stays as the user has it.
     const DWORD keys =
         (inputMode & ENABLE_QUICK_EDIT_MODE) | ENABLE_EXTENDED_FLAGS | ENABLE_WINDOW_INPUT;
-    const HANDLE wake = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    // One event serves every console taken in the run and is never closed: a control
+    // handler still running while the console is handed back signals no closed handle.
+    static const HANDLE wake = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (wake == nullptr || !::SetConsoleMode(input, keys)) {
       ::SetConsoleMode(output, outputMode);
-      if (wake != nullptr) ::CloseHandle(wake);
       return nullptr;
     }
     {
@@ -338,8 +339,6 @@ class ConsolePort final : public TerminalPort {
     ::SetConsoleCtrlHandler(onControl, FALSE);
     ::SetUnhandledExceptionFilter(previousCrashFilter);
     std::signal(SIGABRT, previousAbort == SIG_ERR ? SIG_DFL : previousAbort);
-    ::CloseHandle(handBack.wake);
-    handBack.wake = nullptr;
   }
 
  private:

@@ -79,9 +79,12 @@ class WaveSpeaker final : public common::Speaker {
   }
 
   void start(int hz, Nanoseconds duration) override {
-    if (failed_) return;
     {
       Locked locked(lock_);
+      if (failed_) {
+        ++unplayed_;
+        return;
+      }
       waiting_.push_back(common::SquareWave{hz, duration, kRate});
     }
     ::SetEvent(done_);
@@ -95,6 +98,7 @@ class WaveSpeaker final : public common::Speaker {
   }
 
   bool failed() const override { return failed_; }
+  int takeUnplayed() override { return unplayed_.exchange(0); }
 
  private:
   struct Block {
@@ -137,6 +141,9 @@ class WaveSpeaker final : public common::Speaker {
       Locked locked(lock_);
       if (quit_) return;
       if (!fill()) {
+        // Those waiting were asked for while the device seemed to work: the owner sounds
+        // them some other way.
+        unplayed_ += static_cast<int>(waiting_.size());
         failed_ = true;
         waiting_.clear();
         playing_.reset();
@@ -198,6 +205,7 @@ class WaveSpeaker final : public common::Speaker {
   std::array<Block, kBlocks> blocks_{};
   bool quit_ = false;
   std::atomic<bool> failed_{false};
+  std::atomic<int> unplayed_{0};  // tones taken and never played, since the owner last looked
 };
 
 }  // namespace

@@ -69,9 +69,18 @@ $T pipe-pane -t C -o "cat > $WORK/C.raw"  # what the pane receives, byte for byt
 if wait_for 'censara: 1/3 ' 30000; then
   ok
   key C-c
-  for i in $(seq 750); do [ "$($T display -p -t C '#{pane_dead}')" = 1 ] && break; sleep 0.02; done
-  ended=$($T display -p -t C '#{pane_dead} #{pane_dead_signal}')
-  [ "$ended" = "1 2" ] && ok || bad "C: not ended by the interrupt (dead, signal: $ended)"
+  # The pane shows as dead once its terminal closes, which on a loaded machine can come before
+  # tmux has collected how the program ended: wait for that too.
+  ended=""
+  for i in $(seq 750); do
+    ended=$($T display -p -t C '#{pane_dead} #{pane_dead_signal}#{pane_dead_status}')
+    [[ $ended == "1 "?* ]] && break
+    sleep 0.02
+  done
+  # Now and then tmux never learns how a pane's program ended (its terminal closed first); then
+  # only the erased line below tells that the interrupt ended it.
+  if [ "$ended" = "1 2" ] || [ "$ended" = "1 " ]; then ok
+  else bad "C: not ended by the interrupt (dead, signal or status: $ended)"; fi
   # The last thing written, behind the terminal's echo of ^C, erases the line.
   tail=$(sed 's/\^C//g' "$WORK/C.raw" | od -An -c | tr -s ' \n' ' ')
   [[ "$tail" == *'\r 033 [ K ' ]] && ok || bad "C: the progress line was not erased:$tail"

@@ -25,7 +25,9 @@ command -v wine >/dev/null 2>&1 || { echo "wine not installed: skipped"; exit 77
 BUILD=$(cd "$BUILD" 2>/dev/null && pwd) || { echo "no Windows build: skipped"; exit 77; }
 EXE=$BUILD/censara.exe
 MEASURE=$BUILD/tests/tone_measure.exe
+STATE=$BUILD/tests/console_state.exe
 [ -f "$EXE" ] || { echo "no $EXE: skipped"; exit 77; }
+[ -f "$STATE" ] || { echo "no $STATE: skipped"; exit 77; }
 # The runner makes its Wine prefix on first use; made here, before any pane waits on it.
 "${RUNNER[@]}" "$MEASURE" >/dev/null 2>&1
 
@@ -36,12 +38,21 @@ sound_file_home "$WORK/home" "$RAW"
 home() { key -l $'\e[H'; }
 end() { key -l $'\e[F'; }
 # start NAME COLUMNS ROWS: censara.exe in a session of its own, in a folder holding the
-# example WAD.
+# example WAD, run by console_state on a console set up its own way (its state before and
+# after in NAME/console.state).
 start() {
   mkdir -p "$WORK/$1"
   cp "$SOURCE/tests/data/wads/E3M8.WAD" "$WORK/$1/"
-  start_session "$1" "$2" "$3" "${RUNNER[*]} '$EXE'" \
+  start_session "$1" "$2" "$3" "${RUNNER[*]} '$STATE' console.state 'Z:$EXE'" \
     "export HOME=$WORK/home; unset SSH_CONNECTION CENSUS_SOUND" "$WORK/$1"
+}
+# console_back NAME: the console's modes, code pages and cursor were handed back.
+console_back() {
+  local before after
+  before=$(sed -n 's/^before //p' "$WORK/$1/console.state" 2>/dev/null | tr -d '\r')
+  after=$(sed -n 's/^after //p' "$WORK/$1/console.state" 2>/dev/null | tr -d '\r')
+  [ -n "$before" ] && [ "$before" = "$after" ] && ok ||
+    bad "$1: the console was '${before:-unknown}' before and is '${after:-unknown}' after"
 }
 
 # --- A whole dialogue with the editor keys -----------------------------------------------
@@ -94,6 +105,7 @@ row_is final-row 4 'DO YOU WANT TO PROCESS ANOTHER FILE? (Y/N)?'
 row_is final-clear 1 ''
 answer N
 finished 0
+console_back dialogue
 row_is last-screen-kept 4 'DO YOU WANT TO PROCESS ANOTHER FILE? (Y/N)? N'
 cmp -s "$WORK/dialogue/REPORT.TXT" "$SOURCE/tests/golden/censara/censara-REPORT.TXT" && ok ||
   bad "REPORT.TXT differs from the example run"
@@ -106,6 +118,7 @@ check break '\? ABC\*Break\*$'
 check hit-any-key '^Hit any key to return to system$'
 key -l x
 finished 130
+console_back break
 
 # --- A window too small ---------------------------------------------------------------------
 # Wine's console keeps the size the terminal had at the start, so a resize cannot be
@@ -117,6 +130,7 @@ check notice-size '^this one has 60 columns and 20 rows\.$'
 key C-c
 for _ in $(seq 100); do [ -s "$WORK/small.status" ] && break; key -l x; sleep 0.05; done
 finished 130
+console_back small
 
 # --- A refusal's tone: 100 Hz for 10 ticks (0.549 s), and cut off by the end -------------
 # tone_session NAME PAUSE: the report name given, "maybe" refused with its tone, and QUIT
@@ -133,6 +147,7 @@ tone_session() {
   sleep "$2"
   answer QUIT
   finished 0
+  console_back "$1"
   # Wine hands the wave to ALSA as the program made it: mono, 16 bits, 48000 a second.
   measured=$("${RUNNER[@]}" "$MEASURE" "Z:$RAW" 48000 | tr -d '\r')
   echo "$1: $measured"
