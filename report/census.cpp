@@ -307,10 +307,10 @@ class Worker final : public ArchiveVisitor {
     std::string rows;
     try {
       files.openFile(shown, kChannel, common::Access::ReadOnly);
-      std::array<std::uint8_t, 4> kind{};
+      std::array<std::uint8_t, kWadKindBytes> kind{};
       files.readBytesAt(kChannel, 1, kind);
       const std::string_view text(reinterpret_cast<const char*>(kind.data()), kind.size());
-      if (files.fileLength(kChannel) < kind.size() || (text != "IWAD" && text != "PWAD")) {
+      if (files.fileLength(kChannel) < kind.size() || !isWadKind(text)) {
         output_.problem(index_, shown, "not a WAD file (it does not start with IWAD or PWAD)");
         return;
       }

@@ -135,6 +135,10 @@ struct ArchiveCloser {
 
 }  // namespace
 
+bool isWadKind(std::string_view firstBytes) {
+  return firstBytes == "IWAD" || firstBytes == "PWAD";
+}
+
 bool endsWithNoCase(std::string_view name, std::string_view suffix) {
   if (name.size() < suffix.size()) return false;
   const std::string_view tail = name.substr(name.size() - suffix.size());
@@ -235,6 +239,7 @@ void readArchive(common::OpenFile& archive, MemberStore& store, ArchiveVisitor& 
     store.clear();
     std::string reason;
     bool kept = true;
+    std::string kind;  // the member's first four bytes
     for (;;) {
       const la_ssize_t got = zip.archive_read_data(reader.get(), block.data(), block.size());
       if (got == 0) break;
@@ -251,6 +256,11 @@ void readArchive(common::OpenFile& archive, MemberStore& store, ArchiveVisitor& 
         kept = false;
         break;
       }
+      const auto more = std::min(kWadKindBytes - kind.size(), static_cast<std::size_t>(got));
+      kind.append(reinterpret_cast<const char*>(block.data()), more);
+      // Nothing past the first bytes of a member that is no WAD is ever read, so the rest is
+      // not inflated: a large one costs neither memory nor room on the disk.
+      if (kind.size() == kWadKindBytes && !isWadKind(kind)) break;
     }
     if (kept) {
       visitor.member(name, store.open());

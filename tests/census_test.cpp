@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/files/plain_files.h"
 #include "report/census.h"
 #include "report/census_archive.h"
 #include "tests/support/census_files.h"
@@ -424,6 +425,40 @@ TEST(Census, AMemberWhoseNameIsFlaggedAsUtf8ButIsNoneIsNamedAsAProblem) {
   EXPECT_EQ(run.err.rfind("censara: " + zip + ": a member's name cannot be read", 0), 0u)
       << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+TEST(Census, AMemberThatIsNoWadIsInflatedNoFurtherThanItsFirstBlock) {
+  // Past its first four bytes a member that is no WAD is never read: however large it is
+  // (a zip bomb of zeros), it takes neither the memory share nor a scratch file.
+  ScratchFolder folder;
+  const Bytes wad = WadBuilder().marker("E1M1").lump("THINGS", thing(66, 7)).bytes();
+  const std::string zip = folder.write(
+      "z.zip", testsupport::zipArchive({{"ZEROS.WAD", Bytes(8u << 20)}, {"E1.WAD", wad}}));
+  std::string reason;
+  const std::unique_ptr<common::OpenFile> file = common::openPlainFile(zip, reason);
+  ASSERT_TRUE(file) << reason;
+  struct Seen final : report::ArchiveVisitor {
+    explicit Seen(const report::MemberStore& store) : kept(store) {}
+    void member(std::string_view name, std::unique_ptr<common::OpenFile> member) override {
+      std::uint64_t length = 0;
+      EXPECT_FALSE(member->length(length));
+      EXPECT_FALSE(kept.spilled()) << name;
+      lengths.emplace_back(name, length);
+    }
+    void problem(std::string_view name, std::string_view why) override {
+      ADD_FAILURE() << name << ": " << why;
+    }
+    const report::MemberStore& kept;
+    std::vector<std::pair<std::string, std::uint64_t>> lengths;
+  };
+  report::MemberStore store(1u << 20);
+  Seen seen(store);
+  report::readArchive(*file, store, seen);
+  ASSERT_EQ(seen.lengths.size(), 2u);
+  EXPECT_EQ(seen.lengths[0].first, "ZEROS.WAD");
+  EXPECT_GE(seen.lengths[0].second, 4u);
+  EXPECT_LE(seen.lengths[0].second, 64u * 1024);
+  EXPECT_EQ(seen.lengths[1], std::make_pair(std::string("E1.WAD"), std::uint64_t{wad.size()}));
 }
 
 TEST(Census, AMemberLargerThanTheMemoryShareGoesThroughAScratchFile) {
