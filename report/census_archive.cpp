@@ -4,6 +4,8 @@
 #include <archive_entry.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <cstring>
 
 #include "common/files/plain_files.h"
@@ -129,6 +131,63 @@ std::string errorText(struct archive* a) {
   return text != nullptr ? text : "unknown error";
 }
 
+std::uint64_t littleEndian4(const std::uint8_t* bytes) {
+  return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint64_t>(bytes[3]) << 24;
+}
+
+// How far into a member any reading of it goes: a member that is no WAD is read no further
+// than its first four bytes, a WAD no further than its header, its directory and the lumps
+// the directory names (past the end of a file every byte reads as 0 and every entry is
+// empty, so a file cut where they end reads the same).
+class MemberReach {
+ public:
+  // Whether the first `length` bytes of the member, all there are in the file so far, hold
+  // every byte that can be read.
+  bool reached(common::OpenFile& member, std::uint64_t length) {
+    if (!reach_) reach_ = find(member, length);
+    return reach_ && length >= *reach_;
+  }
+
+ private:
+  static constexpr std::uint64_t kHeaderBytes = 12;
+  static constexpr std::size_t kEntryBytes = 16;
+
+  std::optional<std::uint64_t> find(common::OpenFile& member, std::uint64_t length) {
+    if (!directoryEnd_) {
+      std::array<std::uint8_t, kHeaderBytes> header{};
+      const auto have = static_cast<std::size_t>(std::min<std::uint64_t>(length, kHeaderBytes));
+      if (length < kWadKindBytes || !readAll(member, 0, std::span(header).first(have)))
+        return std::nullopt;
+      const std::string_view kind(reinterpret_cast<const char*>(header.data()), kWadKindBytes);
+      if (!isWadKind(kind)) return kWadKindBytes;
+      if (length < kHeaderBytes) return std::nullopt;
+      directoryOffset_ = littleEndian4(header.data() + 8);
+      directoryEnd_ = directoryOffset_ + littleEndian4(header.data() + 4) * kEntryBytes;
+    }
+    if (length < *directoryEnd_) return std::nullopt;
+    std::uint64_t end = std::max(kHeaderBytes, *directoryEnd_);
+    std::vector<std::uint8_t> block(kBlockBytes / kEntryBytes * kEntryBytes);
+    for (std::uint64_t at = directoryOffset_; at < *directoryEnd_;) {
+      const auto part = std::span(block).first(
+          static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), *directoryEnd_ - at)));
+      if (!readAll(member, at, part)) return std::nullopt;
+      for (std::size_t entry = 0; entry < part.size(); entry += kEntryBytes)
+        end = std::max(end, littleEndian4(&part[entry]) + littleEndian4(&part[entry + 4]));
+      at += part.size();
+    }
+    return end;
+  }
+
+  static bool readAll(common::OpenFile& member, std::uint64_t offset, std::span<std::uint8_t> out) {
+    std::size_t got = 0;
+    return !member.readAt(offset, out, got) && got == out.size();
+  }
+
+  std::optional<std::uint64_t> directoryEnd_;
+  std::uint64_t directoryOffset_ = 0;
+  std::optional<std::uint64_t> reach_;
+};
+
 struct ArchiveCloser {
   void operator()(struct archive* a) const { zipLibrary().archive_read_free(a); }
 };
@@ -239,7 +298,7 @@ void readArchive(common::OpenFile& archive, MemberStore& store, ArchiveVisitor& 
     store.clear();
     std::string reason;
     bool kept = true;
-    std::string kind;  // the member's first four bytes
+    MemberReach reach;
     for (;;) {
       const la_ssize_t got = zip.archive_read_data(reader.get(), block.data(), block.size());
       if (got == 0) break;
@@ -256,11 +315,9 @@ void readArchive(common::OpenFile& archive, MemberStore& store, ArchiveVisitor& 
         kept = false;
         break;
       }
-      const auto more = std::min(kWadKindBytes - kind.size(), static_cast<std::size_t>(got));
-      kind.append(reinterpret_cast<const char*>(block.data()), more);
-      // Nothing past the first bytes of a member that is no WAD is ever read, so the rest is
-      // not inflated: a large one costs neither memory nor room on the disk.
-      if (kind.size() == kWadKindBytes && !isWadKind(kind)) break;
+      // What no reading reaches is not inflated: however much of it there is, it costs
+      // neither memory nor room on the disk.
+      if (reach.reached(*store.open(), store.length())) break;
     }
     if (kept) {
       visitor.member(name, store.open());

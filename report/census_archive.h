@@ -29,6 +29,7 @@ class MemberStore {
   std::unique_ptr<common::OpenFile> open() const;
 
   bool spilled() const { return scratch_ != nullptr; }
+  std::uint64_t length() const { return length_; }
 
  private:
   std::size_t memoryLimit_;

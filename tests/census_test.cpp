@@ -427,13 +427,21 @@ TEST(Census, AMemberWhoseNameIsFlaggedAsUtf8ButIsNoneIsNamedAsAProblem) {
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }
 
-TEST(Census, AMemberThatIsNoWadIsInflatedNoFurtherThanItsFirstBlock) {
-  // Past its first four bytes a member that is no WAD is never read: however large it is
-  // (a zip bomb of zeros), it takes neither the memory share nor a scratch file.
+TEST(Census, AMemberIsInflatedNoFurtherThanItsHeaderDirectoryAndLumpsReach) {
+  // Bytes past the first four of a member that is no WAD, or past a WAD's header, directory
+  // and lumps, are never read, so they are not inflated: however many there are (a zip bomb
+  // of zeros), they take neither the memory share nor a scratch file, and change no count.
   ScratchFolder folder;
   const Bytes wad = WadBuilder().marker("E1M1").lump("THINGS", thing(66, 7)).bytes();
+  Bytes padded = wad;
+  padded.resize(wad.size() + (8u << 20));
+  Bytes empty{'P', 'W', 'A', 'D', 0, 0, 0, 0, 0, 0, 0, 0};
+  empty.resize(8u << 20);
   const std::string zip = folder.write(
-      "z.zip", testsupport::zipArchive({{"ZEROS.WAD", Bytes(8u << 20)}, {"E1.WAD", wad}}));
+      "z.zip", testsupport::zipArchive({{"ZEROS.WAD", Bytes(8u << 20)},
+                                        {"E1.WAD", wad},
+                                        {"PADDED.WAD", padded},
+                                        {"EMPTY.WAD", empty}}));
   std::string reason;
   const std::unique_ptr<common::OpenFile> file = common::openPlainFile(zip, reason);
   ASSERT_TRUE(file) << reason;
@@ -454,11 +462,19 @@ TEST(Census, AMemberThatIsNoWadIsInflatedNoFurtherThanItsFirstBlock) {
   report::MemberStore store(1u << 20);
   Seen seen(store);
   report::readArchive(*file, store, seen);
-  ASSERT_EQ(seen.lengths.size(), 2u);
-  EXPECT_EQ(seen.lengths[0].first, "ZEROS.WAD");
-  EXPECT_GE(seen.lengths[0].second, 4u);
-  EXPECT_LE(seen.lengths[0].second, 64u * 1024);
+  ASSERT_EQ(seen.lengths.size(), 4u);
   EXPECT_EQ(seen.lengths[1], std::make_pair(std::string("E1.WAD"), std::uint64_t{wad.size()}));
+  for (std::size_t cut : {0, 2, 3}) {
+    EXPECT_GE(seen.lengths[cut].second, 12u) << seen.lengths[cut].first;
+    EXPECT_LE(seen.lengths[cut].second, wad.size() + 64 * 1024) << seen.lengths[cut].first;
+  }
+
+  const Outcome run = census({"--csv", "--skill", "2", zip});
+  EXPECT_EQ(run.out, kHeader + "\n" +
+                         csvRow(zip + "::E1.WAD", false, {"E1M1", "3", {{"GAR", "1"}}}) +
+                         csvRow(zip + "::PADDED.WAD", false, {"E1M1", "3", {{"GAR", "1"}}}));
+  EXPECT_EQ(run.err, "censara: " + zip +
+                         "::ZEROS.WAD: not a WAD file (it does not start with IWAD or PWAD)\n");
 }
 
 TEST(Census, AMemberLargerThanTheMemoryShareGoesThroughAScratchFile) {
