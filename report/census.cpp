@@ -130,6 +130,12 @@ class OrderedOutput {
     }
   }
 
+  // The CSV header, before any item.
+  void header(std::string_view text) {
+    std::lock_guard lock(mutex_);
+    emit(Stream::Output, text);
+  }
+
   void write(std::size_t index, std::string_view text) { put(index, Stream::Output, text); }
 
   void problem(std::size_t index, const std::string& shown, std::string_view reason) {
@@ -157,6 +163,9 @@ class OrderedOutput {
   }
 
   bool failed() const { return failed_; }
+  // Standard output failed: the rows of the items not yet written are dropped, and no worker
+  // waits for its turn any more.
+  bool broken() const { return broken_; }
 
  private:
   enum class Stream { Output, Error };
@@ -176,7 +185,7 @@ class OrderedOutput {
   }
 
   void put(std::size_t index, Stream stream, std::string_view text) {
-    if (text.empty()) return;
+    if (text.empty() || (broken_ && stream == Stream::Output)) return;
     std::unique_lock lock(mutex_);
     if (index == head_) {
       emit(stream, text);
@@ -189,7 +198,8 @@ class OrderedOutput {
       own.held.push_back({stream, std::string(text)});
     }
     own.heldBytes += text.size();
-    if (own.heldBytes >= kHeldBytes) moved_.wait(lock, [&] { return head_ == index; });
+    if (own.heldBytes >= kHeldBytes)
+      moved_.wait(lock, [&] { return head_ == index || broken_; });
   }
 
   void flush(Slot& next) {
@@ -207,8 +217,9 @@ class OrderedOutput {
     }
     if (stream == Stream::Error) {
       streams_.error(text);
-    } else {
-      streams_.output(text);
+    } else if (!broken_ && !streams_.output(text)) {
+      broken_ = true;
+      moved_.notify_all();
     }
     if (onProgressTerminal) showProgress(true);
   }
@@ -244,6 +255,7 @@ class OrderedOutput {
   bool shown_ = false;
   std::chrono::steady_clock::time_point lastProgress_{};
   std::atomic<bool> failed_ = false;
+  std::atomic<bool> broken_ = false;
 };
 
 // The one file of a WAD examination, handed to the channel layer whatever name it asks for.
@@ -342,9 +354,10 @@ class StandardStreams final : public CensusStreams {
  public:
   // Rows come in whole rows; on a terminal each piece is written at once, so that the
   // progress line drawn after it never stands on a row the buffer had cut in two.
-  void output(std::string_view text) override {
+  bool output(std::string_view text) override {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) outputFailed_ = true;
     if (outputOnTerminal_ && std::fflush(stdout) != 0) outputFailed_ = true;
+    return !outputFailed_;
   }
   void error(std::string_view text) override {
     std::fwrite(text.data(), 1, text.size(), stderr);
@@ -445,11 +458,8 @@ std::vector<CensusItem> findCensusItems(const std::vector<std::string>& paths) {
 
 int runCensus(const CensusOptions& options, CensusStreams& streams) {
   const std::vector<CensusItem> items = findCensusItems(options.paths);
-  {
-    const CensusRowWriter writer(options.form, options.choices);
-    streams.output(writer.header());
-  }
   OrderedOutput output(streams, items.size());
+  output.header(CensusRowWriter(options.form, options.choices).header());
   const std::size_t jobs =
       std::clamp<std::size_t>(options.jobs, 1, std::max<std::size_t>(items.size(), 1));
   const std::size_t memberShare =
@@ -458,8 +468,13 @@ int runCensus(const CensusOptions& options, CensusStreams& streams) {
   std::atomic<std::size_t> next = 0;
   const auto work = [&] {
     Worker worker(options, output, memberShare);
-    for (std::size_t index = next++; index < items.size(); index = next++)
-      worker.examine(index, items[index]);
+    for (std::size_t index = next++; index < items.size(); index = next++) {
+      if (output.broken()) {
+        output.finish(index);  // its rows could not be written
+      } else {
+        worker.examine(index, items[index]);
+      }
+    }
   };
   std::vector<std::thread> threads;
   for (std::size_t i = 1; i < jobs; ++i) {
@@ -472,7 +487,7 @@ int runCensus(const CensusOptions& options, CensusStreams& streams) {
   work();
   for (std::thread& thread : threads) thread.join();
   output.end();
-  return output.failed() ? 1 : 0;
+  return output.failed() || output.broken() ? 1 : 0;
 }
 
 int censusMain(int argc, const char* const* argv) {

@@ -83,13 +83,15 @@ std::vector<CensusItem> findCensusItems(const std::vector<std::string>& paths);
 class CensusStreams {
  public:
   virtual ~CensusStreams() = default;
-  virtual void output(std::string_view text) = 0;
+  // False when standard output cannot take the text.
+  virtual bool output(std::string_view text) = 0;
   virtual void error(std::string_view text) = 0;
   virtual bool outputIsTerminal() = 0;
   virtual bool errorIsTerminal() = 0;
 };
 
-// Runs the census; returns 0, or 1 when some path could not be examined.
+// Runs the census; returns 0, or 1 when some path could not be examined or standard output
+// failed (no further path is examined then).
 int runCensus(const CensusOptions& options, CensusStreams& streams);
 
 // main() for a census command line: standard output and standard error.

@@ -87,12 +87,18 @@ std::map<std::string, std::string> with(std::map<std::string, std::string> a,
 class FakeStreams final : public report::CensusStreams {
  public:
   explicit FakeStreams(bool terminal = false) : terminal_(terminal) {}
-  void output(std::string_view text) override { out.append(text); }
+  bool output(std::string_view text) override {
+    if (text.size() > writable) return false;
+    writable -= text.size();
+    out.append(text);
+    return true;
+  }
   void error(std::string_view text) override { err.append(text); }
   bool outputIsTerminal() override { return false; }
   bool errorIsTerminal() override { return terminal_; }
   std::string out;
   std::string err;
+  std::size_t writable = SIZE_MAX;  // bytes standard output takes before it fails
 
  private:
   bool terminal_;
@@ -567,6 +573,26 @@ TEST(Census, ControlCharactersInNamesReachStandardErrorAsQuestionMarks) {
       erased.erase(at, erase.size());
   EXPECT_EQ(erased.find_first_of("\r\x1b\x7f\a"), std::string::npos) << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+}
+
+TEST(Census, NoFurtherPathIsExaminedOnceStandardOutputFails) {
+  // A full disk or a closed pipe behind standard output: the census ends soon after, rather
+  // than examining every remaining path for rows that cannot be written.
+  ScratchFolder folder;
+  const Bytes wad = WadBuilder().marker("E1M1").lump("THINGS", thing(66, 7)).bytes();
+  std::vector<std::string> arguments{"censara", "--csv", "--jobs", "1"};
+  arguments.push_back(folder.write("a.wad", wad));
+  for (int i = 0; i < 20; ++i) arguments.push_back(folder.at("missing" + std::to_string(i)));
+  std::vector<const char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  const report::CensusArguments parsed =
+      report::parseCensusArguments(static_cast<int>(argv.size()), argv.data(), 1);
+  ASSERT_TRUE(parsed.options);
+  FakeStreams streams;
+  streams.writable = kHeader.size() + 1;
+  EXPECT_EQ(report::runCensus(*parsed.options, streams), 1);
+  EXPECT_EQ(streams.out, kHeader + "\n");
+  EXPECT_EQ(streams.err, "");
 }
 
 TEST(Census, TheSameOutputWhateverTheNumberOfWorkers) {
