@@ -40,7 +40,7 @@ constexpr std::size_t kMemberMemory = 8 * 1024 * 1024;
 constexpr std::size_t kMemberShareLow = 256 * 1024;
 constexpr std::size_t kMemberShareHigh = 4 * 1024 * 1024;
 constexpr auto kProgressStep = std::chrono::milliseconds(100);
-constexpr std::size_t kProgressNameBytes = 56;
+constexpr std::size_t kProgressColumns = 80;  // when the terminal does not say its width
 
 // A path as UTF-8 bytes: on POSIX its bytes as they are, on Windows its wide text converted
 // (which never fails, as the narrow form may).
@@ -111,6 +111,11 @@ void findInFolder(const std::string& root, std::vector<CensusItem>& found) {
   }
 }
 
+std::size_t progressColumns(CensusStreams& streams) {
+  const std::size_t columns = streams.errorColumns();
+  return columns == 0 ? kProgressColumns : columns;
+}
+
 // The rows and problem lines of every item, written in item order whatever order the
 // workers finish in. The item that is next writes straight through; the others hold their
 // text, and a worker whose item holds too much waits until its item is next.
@@ -120,7 +125,8 @@ class OrderedOutput {
       : streams_(streams),
         total_(total),
         progress_(total > 1 && streams.errorIsTerminal()),
-        outputOnTerminal_(streams.outputIsTerminal()) {}
+        outputOnTerminal_(streams.outputIsTerminal()),
+        columns_(progress_ ? progressColumns(streams) : kProgressColumns) {}
 
   void started(std::size_t index, const std::string& shown) {
     std::lock_guard lock(mutex_);
@@ -230,14 +236,21 @@ class OrderedOutput {
     const auto now = std::chrono::steady_clock::now();
     if (!again && shown_ && now - lastProgress_ < kProgressStep) return;
     lastProgress_ = now;
+    // The line stays a column short of the terminal's width: a wider one wraps, and the
+    // erasing would take away only its last row. A name has no fewer bytes than columns.
+    std::string line =
+        "censara: " + std::to_string(finished_) + "/" + std::to_string(total_) + " ";
+    const std::size_t room = columns_ - 1;
     std::string name = errorText(current_);
-    if (name.size() > kProgressNameBytes) {
-      std::size_t cut = name.size() - kProgressNameBytes;
+    if (line.size() + name.size() > room) {
+      const std::size_t left = room > line.size() + 3 ? room - line.size() - 3 : 0;
+      std::size_t cut = name.size() - left;
       while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) ++cut;
-      name = "..." + name.substr(cut);
+      name = left == 0 ? std::string() : "..." + name.substr(cut);
     }
-    streams_.error("\rcensara: " + std::to_string(finished_) + "/" + std::to_string(total_) + " " +
-                   name + "\x1b[K");
+    line += name;
+    if (line.size() > room) line.resize(room);  // the counts alone are too wide: ASCII
+    streams_.error("\r" + line + "\x1b[K");
     shown_ = true;
   }
 
@@ -245,6 +258,7 @@ class OrderedOutput {
   const std::size_t total_;
   const bool progress_;
   const bool outputOnTerminal_;
+  const std::size_t columns_;  // the width of the terminal of the progress line
   std::mutex mutex_;
   std::condition_variable moved_;
   std::size_t head_ = 0;
@@ -365,6 +379,7 @@ class StandardStreams final : public CensusStreams {
   }
   bool outputIsTerminal() override { return common::standardOutputIsTerminal(); }
   bool errorIsTerminal() override { return common::standardErrorIsTerminal(); }
+  std::size_t errorColumns() override { return common::standardErrorColumns(); }
   bool outputFailed() const { return outputFailed_; }
 
  private:

@@ -88,6 +88,8 @@ class CensusStreams {
   virtual void error(std::string_view text) = 0;
   virtual bool outputIsTerminal() = 0;
   virtual bool errorIsTerminal() = 0;
+  // The width in columns of the terminal of standard error; 0 when it is not known.
+  virtual std::size_t errorColumns() = 0;
 };
 
 // Runs the census; returns 0, or 1 when some path could not be examined or standard output

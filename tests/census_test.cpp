@@ -96,9 +96,11 @@ class FakeStreams final : public report::CensusStreams {
   void error(std::string_view text) override { err.append(text); }
   bool outputIsTerminal() override { return false; }
   bool errorIsTerminal() override { return terminal_; }
+  std::size_t errorColumns() override { return columns; }
   std::string out;
   std::string err;
   std::size_t writable = SIZE_MAX;  // bytes standard output takes before it fails
+  std::size_t columns = 0;          // the width of the terminal of standard error, if known
 
  private:
   bool terminal_;
@@ -646,6 +648,38 @@ TEST(Census, TheProgressLineShowsOnATerminalForMoreThanOneFileAndIsGoneAtTheEnd)
   EXPECT_EQ(two.err.substr(two.err.size() - 4), "\r\x1b[K");
   EXPECT_EQ(census({"--csv", a}, true).err, "");
   EXPECT_EQ(census({"--csv", a, b}, false).err, "");
+}
+
+TEST(Census, TheProgressLineFitsItsTerminalsWidth) {
+  // A line wider than its terminal wraps, and the erasing of the line would take away only
+  // its last row: the name is cut to leave the line one column short of the width.
+  ScratchFolder folder;
+  const Bytes wad = WadBuilder().lump("THINGS", {}).bytes();
+  const std::vector<std::string> paths{folder.write(std::string(70, 'a') + ".wad", wad),
+                                       folder.write(std::string(70, 'b') + ".wad", wad),
+                                       folder.write("c.wad", wad)};
+  for (std::size_t columns : {0, 40, 12}) {
+    std::vector<std::string> arguments{"censara", "--csv", "--jobs", "1"};
+    arguments.insert(arguments.end(), paths.begin(), paths.end());
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    const report::CensusArguments parsed =
+        report::parseCensusArguments(static_cast<int>(argv.size()), argv.data(), 1);
+    ASSERT_TRUE(parsed.options);
+    FakeStreams streams(true);
+    streams.columns = columns;
+    EXPECT_EQ(report::runCensus(*parsed.options, streams), 0);
+    const std::size_t width = columns == 0 ? 80 : columns;
+    std::size_t lines = 0;
+    for (std::size_t at = streams.err.find("\rcensara: "); at != std::string::npos;
+         at = streams.err.find("\rcensara: ", at + 1)) {
+      const std::size_t end = streams.err.find("\x1b[K", at);
+      ASSERT_NE(end, std::string::npos);
+      EXPECT_LT(end - at - 1, width) << streams.err.substr(at + 1, end - at - 1);
+      ++lines;
+    }
+    EXPECT_GT(lines, 0u) << columns;
+  }
 }
 
 // --- The command line ----------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // name rules, nothing created, nothing locked. Used where a program is given paths rather
 // than asking for names.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -53,5 +54,7 @@ void eraseErrorLineWhenInterrupted();
 // Whether standard output or standard error is a terminal.
 bool standardOutputIsTerminal();
 bool standardErrorIsTerminal();
+// The width in columns of the terminal of standard error; 0 when it is not known.
+std::size_t standardErrorColumns();
 
 }  // namespace common

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <signal.h>
 #include <locale.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "common/files/plain_files.h"
@@ -71,5 +72,10 @@ Utf8ThreadText::~Utf8ThreadText() {
 
 bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+std::size_t standardErrorColumns() {
+  struct winsize size {};
+  return ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
 
 }  // namespace common

@@ -53,4 +53,10 @@ void eraseErrorLineWhenInterrupted() {}
 bool standardOutputIsTerminal() { return _isatty(_fileno(stdout)) != 0; }
 bool standardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
+std::size_t standardErrorColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) return 0;
+  return static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left + 1);
+}
+
 }  // namespace common
