@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 constexpr std::string_view kSynopsis =
     "usage: censara --csv  [--skill N] [--multiplayer] [--jobs N] PATH...\n"
     "       censara --json [--skill N] [--multiplayer] [--jobs N] PATH...\n"
-    "       censara --help\n";
+    "       censara --help | --version\n";
 
 // Rows are handed on in pieces of about this size.
 constexpr std::size_t kChunkBytes = 64 * 1024;
