@@ -8,7 +8,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${CENSUS_BUILD_DIR:-$here/build}
-packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libfast-float-dev tmux libasound2
+packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libfast-float-dev tmux libasound2
           libcli11-dev nlohmann-json3-dev libarchive-dev hyperfine)
 
 missing=()
@@ -16,7 +16,6 @@ command -v g++ >/dev/null || missing+=(g++)
 command -v cmake >/dev/null || missing+=(cmake)
 command -v ninja >/dev/null || missing+=(ninja-build)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev libgmock-dev)
-[ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
 [ -f /usr/include/fast_float/fast_float.h ] || missing+=(libfast-float-dev)
 [ -f /usr/include/CLI/CLI.hpp ] || missing+=(libcli11-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)

@@ -21,14 +21,16 @@ SteadyClock steadyClock;
 // The console front end with its tones: the sound setting is read once, here, as on POSIX
 // systems; in a remote desktop session the default is the bell.
 std::unique_ptr<ConsoleDevice> openConsoleDevice() {
-  std::unique_ptr<TerminalPort> port = platform::windows::openConsolePort();
-  if (!port) return nullptr;
+  // The sound output opens before the console is taken, as on POSIX systems, so that nothing
+  // it may report lands on the screen.
   const char* setting = std::getenv("CENSUS_SOUND");
   const bool remote = GetSystemMetrics(SM_REMOTESESSION) != 0;
   ToneOutput output = chooseToneOutput(setting != nullptr ? setting : "", remote);
   std::unique_ptr<Speaker> speaker;
   if (output == ToneOutput::SoundCard) speaker = platform::windows::makeConsoleSpeaker();
   if (output == ToneOutput::SoundCard && !speaker) output = ToneOutput::Bell;
+  std::unique_ptr<TerminalPort> port = platform::windows::openConsolePort();
+  if (!port) return nullptr;
   return std::make_unique<TerminalFrontEnd>(std::move(port), steadyClock, output,
                                             std::move(speaker));
 }
