@@ -422,7 +422,8 @@ CensusArguments parseCensusArguments(int argc, const char* const* argv, std::siz
             return whole && number >= 1 ? std::string() : "a whole number from 1 up is needed";
           },
           "N"));
-  app.add_option("PATH", paths)->required();
+  // No PATH is checked after the parse, so that an unknown option is named as such first.
+  app.add_option("PATH", paths);
 
   CensusArguments result;
   const auto refuse = [&](const std::string& why) {
@@ -439,6 +440,7 @@ CensusArguments parseCensusArguments(int argc, const char* const* argv, std::siz
     return refuse(error.what());
   }
   if (!csv && !json) return refuse("--csv or --json is needed");
+  if (paths.empty()) return refuse("a PATH is needed");
   CensusOptions options;
   options.form = json ? CensusForm::Json : CensusForm::Csv;
   options.choices.skill = static_cast<core::SkillChoice>(skill);
