@@ -25,16 +25,27 @@ void Console::printText(std::string_view text, LineEnd end) {
   device_.screen().printItem(text, end == LineEnd::Yes);
 }
 
+// A number is printed as its text and one blank, one item: the blank joins the text it
+// follows rather than a second string being built for the pair.
 void Console::printNumber(float value, LineEnd end) {
-  printText(shortForm(value) + " ", end);
+  std::string item = shortForm(value);
+  item += ' ';
+  printText(item, end);
 }
 
 void Console::printNumber(std::int64_t value, LineEnd end) {
-  printText(shortForm(value) + " ", end);
+  std::string item = shortForm(value);
+  item += ' ';
+  printText(item, end);
 }
 
 void Console::printCount(std::uint64_t count, LineEnd end) {
-  printText(countForm(count) + " ", end);
+  const NumberText form = countText(count);
+  const std::string_view text = form.view();
+  char item[sizeof(NumberText) + 1];
+  std::memcpy(item, text.data(), text.size());
+  item[text.size()] = ' ';
+  printText(std::string_view(item, text.size() + 1), end);
 }
 
 // The row is one printed line: each count but the last filled with blanks to the next one's
@@ -47,12 +58,12 @@ void Console::printCountRow(std::span<const std::uint64_t> counts) {
   for (std::size_t i = 0; i < cells; ++i) {
     const NumberText form = countText(counts[i]);
     const std::string_view text = form.right(4);
-    std::memcpy(line + size, text.data(), text.size());
-    size += text.size();
-    if (i + 1 < cells) {
-      std::memset(line + size, ' ', 4 - text.size());
-      size += 4 - text.size();
-    }
+    // Every cell is four bytes, blanks first and the text over them; only the last one
+    // ends with its text.
+    char* cell = line + size;
+    std::memset(cell, ' ', 4);
+    for (std::size_t k = 0; k < text.size(); ++k) cell[k] = text[k];
+    size += i + 1 < cells ? 4 : text.size();
   }
   printText(std::string_view(line, size), LineEnd::Yes);
 }

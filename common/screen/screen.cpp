@@ -42,7 +42,11 @@ Screen::Screen() {
   for (auto& cells : cells_) cells.fill(kBlank);
 }
 
-void Screen::setListener(ScreenListener* listener) { listener_ = listener; }
+// Whether the listener takes runs is asked once, here, and not for every text written.
+void Screen::setListener(ScreenListener* listener) {
+  listener_ = listener;
+  runs_ = listener == nullptr || listener->takesRuns();
+}
 
 void Screen::printItem(std::string_view item, bool lineEnd) {
   // The room check counts every byte of the item, the acting codes included.
@@ -54,14 +58,13 @@ void Screen::printItem(std::string_view item, bool lineEnd) {
 
 void Screen::writeText(std::string_view text) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const bool runs = listener_ == nullptr || listener_->takesRuns();
   std::size_t i = 0;
   while (i < text.size()) {
     // A run of shown bytes that fits in the rest of the row goes in at once, as writeCell
     // would put it there byte by byte.
     std::size_t run = 0;
     bool printable = false;
-    if (column_ <= kColumns && runs) {
+    if (column_ <= kColumns && runs_) {
       const std::size_t room = static_cast<std::size_t>(kColumns - (column_ - 1));
       const std::string_view rest = text.substr(i, std::min(room, text.size() - i));
       run = printableRun(rest);

@@ -18,7 +18,8 @@ class ScreenListener {
   virtual void cellWritten(std::uint8_t byte) = 0;  // a byte shown at the cursor's cell
   // A listener that takes runs hears the bytes shown one after another in cells of one row
   // once they are all in place, with one cellsWritten; any other hears each cell as it is
-  // written (the terminal front end may draw the screen right then).
+  // written (the terminal front end may draw the screen right then). The screen asks once,
+  // when the listener is set.
   virtual bool takesRuns() const { return false; }
   virtual void cellsWritten(std::string_view bytes) {
     for (char c : bytes) cellWritten(static_cast<std::uint8_t>(c));
@@ -78,6 +79,7 @@ class Screen {
   int row_ = 1;
   int column_ = 1;
   ScreenListener* listener_ = nullptr;
+  bool runs_ = true;  // the listener (if any) takes runs
 };
 
 }  // namespace common
