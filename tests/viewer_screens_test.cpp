@@ -84,6 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RowCase{{}, " 0   0   0   0   0   0   0   0   0   0   0   0   0   0   0"},
         RowCase{{12, 3, 1500}, " 12  3  1500 0   0   0   0   0   0   0   0   0   0   0   0"},
+        // Each number of digits up to four, at its first value.
+        RowCase{{9, 10, 99, 100, 1000, 101, 110},
+                " 9   10  99  1001000 101 110 0   0   0   0   0   0   0   0"},
         // 999 keeps its blank; 9999 fills the cell; 12345 loses its first digit.
         RowCase{{999, 9999, 12345}, " 99999992345 0   0   0   0   0   0   0   0   0   0   0   0"},
         // Counts beyond seven digits are shown as the single they would have been:

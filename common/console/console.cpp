@@ -11,6 +11,23 @@ namespace {
 
 constexpr std::string_view kRedo = "Redo from start";
 
+// Writes the last four characters of a count's text over `cell` and says how many there
+// are. Nearly every count shown is below 1000, a blank and at most three digits, which
+// are written here directly; the others take the general form.
+std::size_t putCountCell(std::uint64_t count, char* cell) {
+  if (count < 1000) {
+    char* p = cell + 1;
+    if (count >= 100) *p++ = static_cast<char>('0' + count / 100);
+    if (count >= 10) *p++ = static_cast<char>('0' + count / 10 % 10);
+    *p++ = static_cast<char>('0' + count % 10);
+    return static_cast<std::size_t>(p - cell);
+  }
+  const NumberText form = countText(count);
+  const std::string_view text = form.right(4);
+  for (std::size_t k = 0; k < text.size(); ++k) cell[k] = text[k];
+  return text.size();
+}
+
 }  // namespace
 
 Console::Console(ConsoleDevice& device)
@@ -56,14 +73,12 @@ void Console::printCountRow(std::span<const std::uint64_t> counts) {
   std::size_t size = 0;
   const std::size_t cells = std::min(counts.size(), kMostCells);
   for (std::size_t i = 0; i < cells; ++i) {
-    const NumberText form = countText(counts[i]);
-    const std::string_view text = form.right(4);
     // Every cell is four bytes, blanks first and the text over them; only the last one
     // ends with its text.
     char* cell = line + size;
     std::memset(cell, ' ', 4);
-    for (std::size_t k = 0; k < text.size(); ++k) cell[k] = text[k];
-    size += i + 1 < cells ? 4 : text.size();
+    const std::size_t length = putCountCell(counts[i], cell);
+    size += i + 1 < cells ? 4 : length;
   }
   printText(std::string_view(line, size), LineEnd::Yes);
 }
