@@ -281,6 +281,8 @@ TEST(ViewerGroupScreen, HeadingAndMapLines) {
        {"X.WAD", "E2M4", "SKILL:  bringest them oneth"}},
       {"MAP01", {0, 0, 1}, exclude, 2, {"X.WAD", "MAP 1", "SKILL:  bringest them oneth"}},
       {"MAP12", {0, 0, 12}, exclude, 2, {"X.WAD", "MAP12", "SKILL:  bringest them oneth"}},
+      // A marker's digits may read as a fraction.
+      {"MAP.5", {0, 0, 0.5F}, exclude, 2, {"X.WAD", "MAP.5", "SKILL:  bringest them oneth"}},
       {"both kinds met",
        {3, 9, 31},
        exclude,

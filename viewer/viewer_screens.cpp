@@ -1,6 +1,8 @@
 #include "viewer/viewer_screens.h"
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -46,18 +48,28 @@ constexpr std::array<std::string_view, 3> kSkillLines{
 
 void emptyLine(Console& console) { console.printText("", LineEnd::Yes); }
 
+// The short form of a map's number. The digits of a marker name nearly always read as a
+// whole number, and a whole single below 10^7 is written as the whole number it holds,
+// without the general single's rounding work.
+std::string mapNumberForm(float value) {
+  if (std::fabs(value) < 1e7F && value == std::trunc(value)) {
+    return common::shortForm(static_cast<std::int64_t>(value));
+  }
+  return common::shortForm(value);
+}
+
 // Only the last character of each number is shown: E1M10 shows as E1M1.
 std::string episodeLine(const core::MapId& mapId) {
   std::string line = "E";
-  line += common::rightPart(common::shortForm(mapId.episode), 1);
+  line += common::rightPart(mapNumberForm(mapId.episode), 1);
   line += 'M';
-  line += common::rightPart(common::shortForm(mapId.map), 1);
+  line += common::rightPart(mapNumberForm(mapId.map), 1);
   return line;
 }
 
 // The last two characters, so MAP01 shows as "MAP 1".
 std::string mapNumberLine(const core::MapId& mapId) {
-  return "MAP" + common::rightPart(common::shortForm(mapId.mapNumber), 2);
+  return "MAP" + common::rightPart(mapNumberForm(mapId.mapNumber), 2);
 }
 
 }  // namespace
