@@ -20,7 +20,8 @@ std::unique_ptr<OpenFile> openPlainFile(const std::string& path, std::string& re
 std::unique_ptr<OpenFile> makeScratchFile(std::string& reason);
 
 // A shared library of the machine, loaded when it is first needed rather than at the start of
-// every run.
+// every run. Once loaded it stays for the rest of the run, also when this handle goes: the
+// libraries behind some (the sound card's plugins) are not made to be unloaded.
 class SharedLibrary {
  public:
   virtual ~SharedLibrary() = default;

@@ -10,7 +10,6 @@
 
 #include "platform/posix/alsa_speaker.h"
 
-#include <dlfcn.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -26,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/files/plain_files.h"
 #include "common/tones/square_wave.h"
 
 namespace common {
@@ -58,28 +58,29 @@ struct Alsa {
 };
 
 template <typename Function>
-bool lookUp(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(::dlsym(library, name));
+bool lookUp(SharedLibrary& library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(library.symbol(name));
   return function != nullptr;
 }
 
 std::optional<Alsa> loadAlsa(const char* libraryName) {
-  void* library = ::dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return std::nullopt;
+  std::string reason;  // a sound card that cannot be had only means the bell
+  const std::unique_ptr<SharedLibrary> library = loadSharedLibrary(libraryName, reason);
+  if (!library) return std::nullopt;
   Alsa a{};
   const bool complete =
-      lookUp(library, "snd_pcm_open", a.open) &&
-      lookUp(library, "snd_pcm_set_params", a.setParams) &&
-      lookUp(library, "snd_pcm_writei", a.writei) && lookUp(library, "snd_pcm_wait", a.wait) &&
-      lookUp(library, "snd_pcm_recover", a.recover) && lookUp(library, "snd_pcm_start", a.start) &&
-      lookUp(library, "snd_pcm_drop", a.drop) && lookUp(library, "snd_pcm_prepare", a.prepare) &&
-      lookUp(library, "snd_pcm_delay", a.delay) && lookUp(library, "snd_pcm_close", a.close) &&
-      lookUp(library, "snd_lib_error_set_handler", a.setErrorHandler);
-  if (!complete) {
-    ::dlclose(library);
-    return std::nullopt;
-  }
-  // Loaded for the rest of the run: its plugins are not made to be unloaded.
+      lookUp(*library, "snd_pcm_open", a.open) &&
+      lookUp(*library, "snd_pcm_set_params", a.setParams) &&
+      lookUp(*library, "snd_pcm_writei", a.writei) &&
+      lookUp(*library, "snd_pcm_wait", a.wait) &&
+      lookUp(*library, "snd_pcm_recover", a.recover) &&
+      lookUp(*library, "snd_pcm_start", a.start) &&
+      lookUp(*library, "snd_pcm_drop", a.drop) &&
+      lookUp(*library, "snd_pcm_prepare", a.prepare) &&
+      lookUp(*library, "snd_pcm_delay", a.delay) &&
+      lookUp(*library, "snd_pcm_close", a.close) &&
+      lookUp(*library, "snd_lib_error_set_handler", a.setErrorHandler);
+  if (!complete) return std::nullopt;
   return a;
 }
 

@@ -17,9 +17,6 @@ namespace {
 class LoadedLibrary final : public SharedLibrary {
  public:
   explicit LoadedLibrary(void* handle) : handle_(handle) {}
-  ~LoadedLibrary() override { ::dlclose(handle_); }
-  LoadedLibrary(const LoadedLibrary&) = delete;
-  LoadedLibrary& operator=(const LoadedLibrary&) = delete;
   void* symbol(const char* name) override { return ::dlsym(handle_, name); }
 
  private:

@@ -17,9 +17,6 @@ namespace {
 class LoadedLibrary final : public SharedLibrary {
  public:
   explicit LoadedLibrary(HMODULE module) : module_(module) {}
-  ~LoadedLibrary() override { FreeLibrary(module_); }
-  LoadedLibrary(const LoadedLibrary&) = delete;
-  LoadedLibrary& operator=(const LoadedLibrary&) = delete;
   void* symbol(const char* name) override {
     const FARPROC address = GetProcAddress(module_, name);
     void* result = nullptr;
