@@ -14,9 +14,9 @@
 #include <memory>
 #include <vector>
 
-#include "common/program/failure.h"
 #include "common/files/file_system.h"
 #include "common/files/files.h"
+#include "common/program/failure.h"
 #include "core/lines.h"
 #include "core/things.h"
 #include "core/wad.h"

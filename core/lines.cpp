@@ -13,6 +13,7 @@ constexpr std::size_t kSectorSpecialAt = 22;
 
 // The classifications, usable where the lookup tables below are built.
 constexpr LineKind kindOfLine(std::uint8_t special, CrusherSet crushers) {
+  // clang-format off
   switch (special) {
     case 11: case 52:
       return LineKind::Exit;
@@ -28,6 +29,7 @@ constexpr LineKind kindOfLine(std::uint8_t special, CrusherSet crushers) {
     default:
       return LineKind::Nothing;
   }
+  // clang-format on
 }
 
 constexpr SectorKind kindOfSector(std::uint8_t special) {

@@ -87,8 +87,8 @@ void walkDirectory(common::Files& files, int channel, MapId& mapId, WalkHandlers
   // for its missing bytes. Every entry after it is all zeros and goes over in one call.
   std::uint64_t present = 0;
   if (header.directoryOffset < length) {
-    present = std::min(header.lumpCount,
-                       (length - header.directoryOffset + kEntrySize - 1) / kEntrySize);
+    present =
+        std::min(header.lumpCount, (length - header.directoryOffset + kEntrySize - 1) / kEntrySize);
   }
 
   std::vector<std::uint8_t> block(

@@ -12,13 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+#include "common/answers/line_editor.h"
 #include "common/console/console.h"
 #include "common/console/fake_device.h"
-#include "common/answers/line_editor.h"
 #include "common/files/memory_file_system.h"
-#include "common/text/number_text.h"
 #include "common/program/program.h"
-#include <nlohmann/json.hpp>
+#include "common/text/number_text.h"
 
 #include "report/censara.h"
 #include "report/census_rows.h"
@@ -40,8 +40,7 @@ inline std::span<const std::uint8_t> capped(std::span<const std::uint8_t> data) 
 // the final "N" ends a completed run; the "QUIT" behind it ends the restart that a missing
 // or empty WAD leads to.
 inline std::vector<std::string> censaraAnswers(int skill, bool multiplayer) {
-  return {"REPORT.TXT", "N", "IN.WAD", std::to_string(skill), multiplayer ? "Y" : "N", "N",
-          "QUIT"};
+  return {"REPORT.TXT", "N", "IN.WAD", std::to_string(skill), multiplayer ? "Y" : "N", "N", "QUIT"};
 }
 
 // vistaro waits at points that depend on the WAD: a number of Enters, then QUIT, which ends
@@ -118,8 +117,8 @@ inline std::string examineAsWad(std::span<const std::uint8_t> input) {
     auto device = common::FakeDevice::withLines(vistaroAnswers(skill, multiplayer, pace));
     const int status = common::runOnDevice(viewer::kVistaro, device, files, viewer::runVistaro);
     const std::string where = " (skill " + std::to_string(skill) +
-                              (multiplayer ? ", multiplayer" : ", no multiplayer") +
-                              ", pace " + pace + ")";
+                              (multiplayer ? ", multiplayer" : ", no multiplayer") + ", pace " +
+                              pace + ")";
     if (status != 0) return "vistaro ended with status " + std::to_string(status) + where;
     if (files.contents("IN.WAD") != wad) return "vistaro changed the WAD" + where;
     if (files.exists("REPORT.TXT")) return "vistaro wrote a file" + where;
@@ -176,9 +175,9 @@ inline std::string parseAnswers(std::span<const std::uint8_t> input) {
   constexpr int kKinds = static_cast<int>(common::Key::Kind::EndOfInput) + 1;
   for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
     const std::uint8_t choice = data[i];
-    const common::Key key =
-        choice < 128 ? common::Key::character(data[i + 1])
-                     : common::Key::of(static_cast<common::Key::Kind>(choice % kKinds));
+    const common::Key key = choice < 128
+                                ? common::Key::character(data[i + 1])
+                                : common::Key::of(static_cast<common::Key::Kind>(choice % kKinds));
     const std::string before = editor.text();
     const common::LineEditor::Outcome outcome = editor.feed(key);
     if (editor.text().size() > common::LineEditor::kMaxLength)
@@ -201,9 +200,8 @@ inline std::string parseAnswers(std::span<const std::uint8_t> input) {
   std::vector<common::Key> keys;
   for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
     const std::uint8_t choice = data[i];
-    keys.push_back(choice < 128
-                       ? common::Key::character(data[i + 1])
-                       : common::Key::of(static_cast<common::Key::Kind>(choice % kKinds)));
+    keys.push_back(choice < 128 ? common::Key::character(data[i + 1])
+                                : common::Key::of(static_cast<common::Key::Kind>(choice % kKinds)));
   }
   // Every answer takes at least its Enter, so the keys end within this many questions.
   const std::size_t questions = keys.size() + 2;
@@ -217,14 +215,13 @@ inline std::string parseAnswers(std::span<const std::uint8_t> input) {
         (void)console.askWholeNumber("ENTER A NUMBER (1 to 7)");
       }
       const common::Screen& screen = console.screen();
-      if (screen.row() < 1 || screen.row() > common::Screen::kPrintRows ||
-          screen.column() < 1 || screen.column() > common::Screen::kColumns + 1)
+      if (screen.row() < 1 || screen.row() > common::Screen::kPrintRows || screen.column() < 1 ||
+          screen.column() > common::Screen::kColumns + 1)
         return "the cursor left the print area";
     }
     return "questions went on with no keys left";
   } catch (const common::InputEnded&) {
-  } catch (const common::BreakRequested&) {
-  }
+  } catch (const common::BreakRequested&) {}
   return {};
 }
 
@@ -265,12 +262,12 @@ inline std::string scanAsListing(std::span<const std::uint8_t> input) {
   files.addFile("WADS/E2.WAD", e2);
   // An empty or missing listing is asked for again: "7", "N" and "N" are then refused or
   // missing listing names too, and QUIT ends the run.
-  auto device = common::FakeDevice::withLines(
-      {"REPORT.TXT", "Y", "LIST.TXT", "7", "N", "N", "QUIT"});
+  auto device =
+      common::FakeDevice::withLines({"REPORT.TXT", "Y", "LIST.TXT", "7", "N", "N", "QUIT"});
   const int status = common::runOnDevice(report::kCensara, device, files, report::runCensara);
   if (status != 0 && status != 1) return "censara ended with status " + std::to_string(status);
-  if (status == 1 && device.transcript().find("Hit any key to return to system") ==
-                         std::string::npos)
+  if (status == 1 &&
+      device.transcript().find("Hit any key to return to system") == std::string::npos)
     return "status 1 without the failure report";
   if (files.contents("LIST.TXT") != listing) return "censara changed the listing";
   if (files.contents("E1.WAD") != e1 || files.contents("WADS/E2.WAD") != e2)
@@ -311,8 +308,8 @@ inline std::string answerDialogue(std::span<const std::uint8_t> input) {
     const std::string program = viewer ? "vistaro" : "censara";
     if (status != 0 && status != 1 && status != 3)
       return program + " ended with status " + std::to_string(status);
-    if (status == 1 && device.transcript().find("Hit any key to return to system") ==
-                           std::string::npos)
+    if (status == 1 &&
+        device.transcript().find("Hit any key to return to system") == std::string::npos)
       return program + ": status 1 without the failure report";
     if (files.contents("E1.WAD") != e1 || files.contents("WADS/E2.WAD") != e2)
       return program + " changed a WAD";

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "common/text/strings.h"
 #include "report/report_session.h"
@@ -87,8 +87,7 @@ std::optional<ListedName> ListingScanner::feed(std::uint8_t byte) {
     ++blankCount_;
     clearToken();
   }
-  if (!inHeading_ && (byte == kTab || byte == kCr || byte == kLf || byte == kBlank))
-    clearToken();
+  if (!inHeading_ && (byte == kTab || byte == kCr || byte == kLf || byte == kBlank)) clearToken();
   return std::nullopt;
 }
 
@@ -140,8 +139,7 @@ void ReportProgram::scanListing() {
 }
 
 void ReportProgram::runBatch() {
-  while (!openListing()) {
-  }
+  while (!openListing()) {}
   scanListing();
   files_.closeFile(kListingChannel);
   session_.choicesMade = false;

@@ -240,8 +240,8 @@ void ReportProgram::finalQuestion() {
 }
 
 void ReportProgram::reportThings(const core::LumpEntry& lump) {
-  session_.memo.tallyThings(files_, kWadChannel, lump, session_.skillChoice,
-                            session_.multiplayer, core::CountAt::FlagsByte, session_.tallies);
+  session_.memo.tallyThings(files_, kWadChannel, lump, session_.skillChoice, session_.multiplayer,
+                            core::CountAt::FlagsByte, session_.tallies);
   const MapTexts texts = mapTexts(session_.mapId);
 
   session_.writer.openReport(files_, session_.reportName);

@@ -14,9 +14,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include "common/program/failure.h"
 #include "common/files/files.h"
 #include "common/files/plain_files.h"
+#include "common/program/failure.h"
 #include "report/census_archive.h"
 
 namespace report {
@@ -204,8 +204,7 @@ class OrderedOutput {
       own.held.push_back({stream, std::string(text)});
     }
     own.heldBytes += text.size();
-    if (own.heldBytes >= kHeldBytes)
-      moved_.wait(lock, [&] { return head_ == index || broken_; });
+    if (own.heldBytes >= kHeldBytes) moved_.wait(lock, [&] { return head_ == index || broken_; });
   }
 
   void flush(Slot& next) {
@@ -238,8 +237,7 @@ class OrderedOutput {
     lastProgress_ = now;
     // The line stays a column short of the terminal's width: a wider one wraps, and the
     // erasing would take away only its last row. A name has no fewer bytes than columns.
-    std::string line =
-        "censara: " + std::to_string(finished_) + "/" + std::to_string(total_) + " ";
+    std::string line = "censara: " + std::to_string(finished_) + "/" + std::to_string(total_) + " ";
     const std::size_t room = columns_ - 1;
     std::string name = errorText(current_);
     if (line.size() + name.size() > room) {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <cstring>
+#include <optional>
 
 #include "common/files/plain_files.h"
 
@@ -194,9 +194,7 @@ struct ArchiveCloser {
 
 }  // namespace
 
-bool isWadKind(std::string_view firstBytes) {
-  return firstBytes == "IWAD" || firstBytes == "PWAD";
-}
+bool isWadKind(std::string_view firstBytes) { return firstBytes == "IWAD" || firstBytes == "PWAD"; }
 
 bool endsWithNoCase(std::string_view name, std::string_view suffix) {
   if (name.size() < suffix.size()) return false;
@@ -284,8 +282,8 @@ void readArchive(common::OpenFile& archive, MemberStore& store, ArchiveVisitor& 
     if (stored == nullptr) {
       // A name flagged as UTF-8 that is none is not converted: whether it ends in .wad is
       // unknown, so the member is named as skipped rather than passed over unseen.
-      visitor.problem({}, "a member's name cannot be read, the member is skipped: " +
-                              errorText(reader.get()));
+      visitor.problem(
+          {}, "a member's name cannot be read, the member is skipped: " + errorText(reader.get()));
       continue;
     }
     const std::string name = stored;

@@ -1,6 +1,6 @@
 #include "common/program/program.h"
-#include "report/census.h"
 #include "report/censara.h"
+#include "report/census.h"
 
 int main(int argc, char** argv) {
   if (report::isCensusCommandLine(argc, argv)) return report::censusMain(argc, argv);

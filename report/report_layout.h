@@ -43,8 +43,8 @@ void writeThingsLeadIn(ReportOutput& out, bool firstOfWad);
 void writeThingSection(ReportOutput& out, const SectionHeading& heading, int group,
                        const core::ThingTally& tally);
 
-void writeExitsLine(ReportOutput& out, const core::LineTally& lines);      // 81 bytes
-void writeMoversLine(ReportOutput& out, const core::SectorTally& sectors); // 69 bytes
-void writeRejectLine(ReportOutput& out, std::uint64_t rejectSize);         // 27 bytes
+void writeExitsLine(ReportOutput& out, const core::LineTally& lines);       // 81 bytes
+void writeMoversLine(ReportOutput& out, const core::SectorTally& sectors);  // 69 bytes
+void writeRejectLine(ReportOutput& out, std::uint64_t rejectSize);          // 27 bytes
 
 }  // namespace report

@@ -22,8 +22,7 @@ void ReportWriter::openReport(common::Files& files, std::string_view reportName)
   files.openFile(reportName, kReportChannel, common::Access::ReadWrite);
   // Writing the report into the WAD that is being walked would change the very lumps
   // still to be read; such a report name is refused like a file that cannot be written.
-  if (files.isOpen(kWadChannel) &&
-      files.identity(kReportChannel) == files.identity(kWadChannel)) {
+  if (files.isOpen(kWadChannel) && files.identity(kReportChannel) == files.identity(kWadChannel)) {
     files.closeFile(kReportChannel);
     throw common::Failure(common::Fault::PathFileAccess,
                           common::Location{common::Operation::OpenFile, kReportChannel});

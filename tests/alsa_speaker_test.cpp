@@ -213,11 +213,13 @@ TEST_P(SoundCardFailure, DeviceThatStopsWorkingIsAFailureForTheRestOfTheRun) {
   EXPECT_EQ(1, fake->closes);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Tones, SoundCardFailure,
     testing::Values(FailureCase{"WriteError", 2400, false},
                     // A device that takes nothing for a second has stopped working.
                     FailureCase{"Stalled", -1, true}),
     [](const testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
+// clang-format on
 
 }  // namespace

@@ -30,6 +30,7 @@ TEST_P(TextAnswers, ReadTheLine) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, TextAnswers,
     testing::Values(
@@ -49,6 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"a\"b\"", true, "a\"b\""},
         TextCase{std::string("A\0B", 3), true, std::string("A\0B", 3)},
         TextCase{"\xE9t\xE9", true, "\xE9t\xE9"}));
+// clang-format on
 
 struct NumberCase {
   std::string line;
@@ -67,6 +69,7 @@ TEST_P(WholeNumberAnswers, ReadTheLine) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, WholeNumberAnswers,
     testing::Values(
@@ -116,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"5%%", Status::Redo, 0}, NumberCase{"5#!", Status::Redo, 0},
         NumberCase{"%", Status::Redo, 0}, NumberCase{"#5", Status::Redo, 0},
         NumberCase{std::string("5\0", 2), Status::Redo, 0}));
+// clang-format on
 
 TEST(WholeNumberAnswers, AFullLineOfDigitsOverflows) {
   EXPECT_EQ(parseWholeNumberAnswer(std::string(255, '9')).status, Status::Overflow);

@@ -155,9 +155,11 @@ TEST_P(RealMaps, CensusRowsAreTheReportsNumbers) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Census, RealMaps, testing::ValuesIn(wadNames()),
                          [](const testing::TestParamInfo<std::string>& param) {
                            return fs::path(param.param).stem().string();
                          });
+// clang-format on
 
 }  // namespace

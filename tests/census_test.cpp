@@ -67,8 +67,8 @@ std::string csvRow(const std::string& file, bool multiplayer, const Row& row) {
     if (column == "map") value = row.map;
     if (column == "skill") value = row.skill;
     if (column == "multiplayer") value = multiplayer ? "true" : "false";
-    static const std::vector<std::string> kMapWide{"exits", "secret_exits", "crushers",
-                                                   "teleporters", "movers", "secrets",
+    static const std::vector<std::string> kMapWide{"exits",        "secret_exits", "crushers",
+                                                   "teleporters",  "movers",       "secrets",
                                                    "damage_areas", "reject_bytes"};
     if (std::find(kMapWide.begin(), kMapWide.end(), column) != kMapWide.end()) value = "";
     if (auto found = row.values.find(column); found != row.values.end()) value = found->second;
@@ -151,9 +151,11 @@ TEST_P(WadRows, AreTheReportsNumbers) {
   EXPECT_EQ(run.out, expected) << c.what;
 }
 
+// clang-format off
 const std::map<std::string, std::string> kWholeMapLines{
     {"exits", "3"},  {"secret_exits", "2"}, {"crushers", "1"},     {"teleporters", "1"},
     {"movers", "1"}, {"secrets", "1"},      {"damage_areas", "1"}, {"reject_bytes", "13"}};
+// clang-format on
 
 Bytes wholeMap() {
   return WadBuilder()
@@ -171,6 +173,7 @@ Bytes manyThings(std::uint16_t type, std::size_t count) {
   return join(records);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Census, WadRows,
     testing::Values(
@@ -273,6 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"", "3",
                   {{"exits", "0"}, {"secret_exits", "0"}, {"crushers", "0"},
                    {"teleporters", "0"}}}}}));
+// clang-format on
 
 TEST(Census, JsonLinesHoldTheSameColumnsAsNumbersBooleansAndNulls) {
   ScratchFolder folder;
@@ -343,8 +347,8 @@ TEST(Census, ManyEntriesOverOneLargeLumpCountItOnce) {
   const std::vector<std::string> lines = split(run.out, '\n');
   ASSERT_EQ(lines.size(), 20003u);
   EXPECT_EQ(lines[20001], lines[1]);
-  EXPECT_EQ(lines[1], csvRow(path, false, {"E1M1", "3", {{"GAR", "100000"}}}).substr(
-                          0, lines[1].size()));
+  EXPECT_EQ(lines[1],
+            csvRow(path, false, {"E1M1", "3", {{"GAR", "100000"}}}).substr(0, lines[1].size()));
 }
 
 // --- Folders and archives ------------------------------------------------------------------
@@ -378,8 +382,7 @@ TEST(Census, AFolderGivesItsWadsAndZipsBelowInByteOrderWithoutFollowingFolderLin
   const std::string maps = folder.at("maps");
   const std::string expected = maps + "/B.WAD\n" + maps + "/a.wad\n" + maps +
                                "/d\xC3\xA9r/caf\xC3\xA9.wad\n" + maps + "/f.wad\n" + maps +
-                               "/sub.wad\n" + maps + "/sub/c.Wad\n" + maps +
-                               "/sub/d.ZIP::IN.WAD\n";
+                               "/sub.wad\n" + maps + "/sub/c.Wad\n" + maps + "/sub/d.ZIP::IN.WAD\n";
   const Outcome run = census({"--csv", "--skill", "1", maps});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(fileColumn(run.out), expected);
@@ -392,12 +395,12 @@ TEST(Census, AZipGivesItsWadMembersInOrderAndNamesTheOnesThatAreNoWad) {
   const Bytes e1 = WadBuilder().marker("E1M1").lump("THINGS", thing(66, 7)).bytes();
   const Bytes e2 =
       WadBuilder().identification("IWAD").marker("E1M2").lump("THINGS", thing(68, 7)).bytes();
-  const std::string zip = folder.write(
-      "maps.zip", testsupport::zipArchive({{"E1.WAD", e1},
-                                          {"docs/readme.txt", {'h', 'i'}},
-                                          {"maps/E2.wad", e2},
-                                          {"bad.wad", {'h', 'e', 'l', 'l', 'o'}},
-                                          {"maps/", {}}}));
+  const std::string zip =
+      folder.write("maps.zip", testsupport::zipArchive({{"E1.WAD", e1},
+                                                        {"docs/readme.txt", {'h', 'i'}},
+                                                        {"maps/E2.wad", e2},
+                                                        {"bad.wad", {'h', 'e', 'l', 'l', 'o'}},
+                                                        {"maps/", {}}}));
   const Outcome run = census({"--csv", "--skill", "2", zip});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, kHeader + "\n" +
@@ -410,8 +413,8 @@ TEST(Census, AZipGivesItsWadMembersInOrderAndNamesTheOnesThatAreNoWad) {
 TEST(Census, MemberNamesFlaggedAsUtf8StayWholeAndOthersAreCodePage437) {
   ScratchFolder folder;
   const Bytes wad = WadBuilder().marker("E1M1").lump("THINGS", {}).bytes();
-  const std::string flagged = folder.write(
-      "u.zip", testsupport::zipArchive({{"caf\xC3\xA9/\xC3\x91u.wad", wad}}, true));
+  const std::string flagged =
+      folder.write("u.zip", testsupport::zipArchive({{"caf\xC3\xA9/\xC3\x91u.wad", wad}}, true));
   const std::string plain = folder.write("p.zip", testsupport::zipArchive({{"cp\x82.wad", wad}}));
   const Outcome run = census({"--csv", "--skill", "1", flagged, plain});
   EXPECT_EQ(run.status, 0) << run.err;
@@ -423,8 +426,8 @@ TEST(Census, AMemberWhoseNameIsFlaggedAsUtf8ButIsNoneIsNamedAsAProblem) {
   ScratchFolder folder;
   const Bytes wad = WadBuilder().marker("E1M1").lump("THINGS", thing(66, 7)).bytes();
   const std::string zip = folder.write(
-      "u.zip", testsupport::zipArchive({{"A.WAD", wad}, {"\xC3\xC3.wad", wad}, {"B.WAD", wad}},
-                                       true));
+      "u.zip",
+      testsupport::zipArchive({{"A.WAD", wad}, {"\xC3\xC3.wad", wad}, {"B.WAD", wad}}, true));
   const Outcome run = census({"--csv", "--skill", "2", zip});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, kHeader + "\n" +
@@ -445,11 +448,11 @@ TEST(Census, AMemberIsInflatedNoFurtherThanItsHeaderDirectoryAndLumpsReach) {
   padded.resize(wad.size() + (8u << 20));
   Bytes empty{'P', 'W', 'A', 'D', 0, 0, 0, 0, 0, 0, 0, 0};
   empty.resize(8u << 20);
-  const std::string zip = folder.write(
-      "z.zip", testsupport::zipArchive({{"ZEROS.WAD", Bytes(8u << 20)},
-                                        {"E1.WAD", wad},
-                                        {"PADDED.WAD", padded},
-                                        {"EMPTY.WAD", empty}}));
+  const std::string zip =
+      folder.write("z.zip", testsupport::zipArchive({{"ZEROS.WAD", Bytes(8u << 20)},
+                                                     {"E1.WAD", wad},
+                                                     {"PADDED.WAD", padded},
+                                                     {"EMPTY.WAD", empty}}));
   std::string reason;
   const std::unique_ptr<common::OpenFile> file = common::openPlainFile(zip, reason);
   ASSERT_TRUE(file) << reason;
@@ -533,8 +536,8 @@ TEST(Census, EachPathThatCannotBeExaminedGetsOneLineAndTheOthersGoOn) {
   ASSERT_EQ(::mkfifo(folder.at("pipes/p.wad").c_str(), 0600), 0);
   const std::string missing = folder.at("missing.wad");
 
-  const Outcome run = census({"--csv", "--skill", "2", missing, empty, good, text, lower, junk,
-                          cut, folder.at("pipes"), good});
+  const Outcome run = census({"--csv", "--skill", "2", missing, empty, good, text, lower, junk, cut,
+                              folder.at("pipes"), good});
   EXPECT_EQ(run.status, 1);
   const std::string row = csvRow(good, false, {"E1M1", "3", {{"GAR", "1"}}});
   EXPECT_EQ(run.out, kHeader + "\n" + row +
@@ -703,6 +706,7 @@ TEST_P(CensusArguments, BadOnesGetTheUsageAndStatus2) {
   EXPECT_EQ(run.out, "");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Census, CensusArguments,
     testing::Values(ArgumentCase{{"x.wad"}, 2, "censara: --csv or --json is needed"},
@@ -720,6 +724,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgumentCase{{"--csv", "--jobs", "99999999999999999999", "x.wad"}, 2,
                                  kJobsRefused},
                     ArgumentCase{{"--csv", "--bogus", "x.wad"}, 2, "censara: "}));
+// clang-format on
 
 TEST(Census, HelpShowsTheWholeUsageAndChoicesAreRead) {
   const Outcome help = census({"--csv", "--help"});
@@ -727,8 +732,8 @@ TEST(Census, HelpShowsTheWholeUsageAndChoicesAreRead) {
   EXPECT_EQ(help.out, std::string(report::kCensusUsage));
   EXPECT_EQ(help.err, "");
 
-  const char* argv[] = {"censara", "--json", "--skill", "5", "--multiplayer", "--jobs", "3",
-                        "a.wad", "--", "-b.zip"};
+  const char* argv[] = {"censara", "--json", "--skill", "5",  "--multiplayer",
+                        "--jobs",  "3",      "a.wad",   "--", "-b.zip"};
   const auto parsed = report::parseCensusArguments(10, argv, 4);
   ASSERT_TRUE(parsed.options);
   EXPECT_EQ(parsed.options->form, report::CensusForm::Json);

@@ -45,12 +45,14 @@ std::string describe(const std::optional<Key>& key) {
                                  : "Kind" + std::to_string(static_cast<int>(key->kind));
 }
 
+// clang-format off
 const Case kCases[] = {
     // The editor's keys, as the grey keys and as the keypad without Num Lock.
     {"Left", down(vk::kLeft, 0, kGrey), k(Kind::Left)},
     {"Right on the keypad", down(vk::kRight, 0), k(Kind::Right)},
     {"Ctrl+Left", down(vk::kLeft, 0, kGrey | kCtrl), k(Kind::CtrlLeft)},
-    {"Ctrl+Right with the right Ctrl", down(vk::kRight, 0, kGrey | vk::kRightCtrl), k(Kind::CtrlRight)},
+    {"Ctrl+Right with the right Ctrl", down(vk::kRight, 0, kGrey | vk::kRightCtrl),
+     k(Kind::CtrlRight)},
     {"Home", down(vk::kHome, 0, kGrey), k(Kind::Home)},
     {"Ctrl+Home has no meaning", down(vk::kHome, 0, kGrey | kCtrl), k(Kind::Control)},
     {"End", down(vk::kEnd, 0, kGrey), k(Kind::End)},
@@ -116,6 +118,7 @@ const Case kCases[] = {
     {"Alt number 5 without Num Lock", down(vk::kClear, 0, vk::kLeftAlt), std::nullopt},
     {"Alt+grey End is End", down(vk::kEnd, 0, vk::kLeftAlt | kGrey), k(Kind::End)},
 };
+// clang-format on
 
 class ConsoleKeyCase : public testing::TestWithParam<Case> {};
 
@@ -124,8 +127,10 @@ TEST_P(ConsoleKeyCase, TranslatesAsTheConsoleReports) {
   EXPECT_EQ(describe(common::consoleKey(test.record)), describe(test.key));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Records, ConsoleKeyCase, testing::ValuesIn(kCases),
                          testsupport::CaseName());
+// clang-format on
 
 TEST(ConsoleKeys, EveryUpperGlyphOfCodePage437TypesItsByte) {
   // Each of the bytes 128 to 255 has a glyph of its own, so typing it gives the byte back.

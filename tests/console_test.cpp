@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/program/failure.h"
 #include "common/console/fake_device.h"
+#include "common/program/failure.h"
 #include "tests/support/golden.h"
 
 namespace {
@@ -70,11 +70,21 @@ TEST(ConsolePrint, TranscriptHasGlyphsLineFeedsAndFormFeeds) {
   Console console(device);
   console.clearScreen();
   console.printText("Heretic", LineEnd::Yes);
-  console.printText(std::string("\x82\x01" "A\0B", 5), LineEnd::Yes);
-  console.printText("Cr\x82" "ee", LineEnd::Yes);  // a glyph inside a printable run
+  console.printText(std::string("\x82\x01"
+                                "A\0B",
+                                5),
+                    LineEnd::Yes);
+  console.printText(
+      "Cr\x82"
+      "ee",
+      LineEnd::Yes);  // a glyph inside a printable run
   console.moveToColumn(3);
   console.printText("x", LineEnd::No);
-  EXPECT_EQ("\fHeretic\n\xC3\xA9\xE2\x98\xBA" "A B\nCr\xC3\xA9" "ee\n  x", device.transcript());
+  EXPECT_EQ(
+      "\fHeretic\n\xC3\xA9\xE2\x98\xBA"
+      "A B\nCr\xC3\xA9"
+      "ee\n  x",
+      device.transcript());
 }
 
 struct RefusalCase {
@@ -111,6 +121,7 @@ const char* const kNumber = "ENTER A NUMBER (1 to 7)? ";
 
 std::string ask(const char* prompt, const std::string& typed) { return prompt + typed; }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Console, Refusals,
     testing::Values(
@@ -154,6 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "Overflow", "Redo from start", ask(kNumber, "6")},
                     "6"}),
     [](const testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.name); });
+// clang-format on
 
 TEST(ConsoleAnswers, PromptEndingInColumn80PutsTheAnswerOnTheNextRow) {
   FakeDevice device = FakeDevice::withLines({"abc"});
@@ -189,7 +201,8 @@ TEST(ConsoleAnswers, TypedKeysAreEditedAndEchoedOnce) {
 }
 
 TEST(ConsoleAnswers, RefusedKeyBeeps) {
-  const std::vector<Key> keys{Key::character('a'), Key::of(Key::Kind::Control), Key::of(Key::Kind::Enter)};
+  const std::vector<Key> keys{Key::character('a'), Key::of(Key::Kind::Control),
+                              Key::of(Key::Kind::Enter)};
   FakeDevice device = FakeDevice::withKeys(keys);
   Console console(device);
   EXPECT_EQ("a", console.askText("Q"));

@@ -57,6 +57,7 @@ constexpr LineTally kExit{1, 0, 0, 0}, kSecretExit{0, 1, 0, 0}, kCrusher{0, 0, 1
 
 LineCase both(std::uint16_t special, LineTally tally) { return {special, tally, tally}; }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Specials, LineSpecialTest,
     ::testing::Values(
@@ -72,6 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         both(42, kNothing), both(50, kNothing), both(53, kNothing), both(104, kNothing),
         both(140, kNothing), both(142, kNothing), both(255, kNothing),
         both(11 << 8, kNothing)));  // 11 in the high byte is not looked at
+// clang-format on
 
 struct SectorCase {
   std::uint16_t special;
@@ -87,6 +89,7 @@ TEST_P(SectorSpecialTest, OneSectorCountsInItsSet) {
 
 constexpr SectorTally kMover{1, 0, 0}, kSecret{0, 1, 0}, kDamage{0, 0, 1}, kNoSector{};
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Specials, SectorSpecialTest,
     ::testing::Values(
@@ -104,6 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         SectorCase{0, kNoSector}, SectorCase{3, kNoSector}, SectorCase{8, kNoSector},
         SectorCase{10, kNoSector}, SectorCase{15, kNoSector}, SectorCase{17, kNoSector},
         SectorCase{255, kNoSector}, SectorCase{9 << 8, kNoSector}));
+// clang-format on
 
 TEST(LineSpecialTest, EverySpecialLowByteFallsInOneSetAtMost) {
   // 2 exits, 2 secret exits, 16 crushers (15 for the viewer), 2 teleporters; the rest nothing.
@@ -141,11 +145,13 @@ TEST_P(PartialLinesTest, APartialLineCountsWhenItsSpecialIsInside) {
   EXPECT_EQ(countLines(records).exits, c.counted) << c.size;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Sizes, PartialLinesTest,
                          ::testing::Values(PartialCase{0, 0}, PartialCase{6, 0},
                                            PartialCase{7, 1}, PartialCase{14 * 2 + 6, 2},
                                            PartialCase{14 * 2 + 7, 3},
                                            PartialCase{14 * 3, 3}));
+// clang-format on
 
 class PartialSectorsTest : public ::testing::TestWithParam<PartialCase> {};
 
@@ -155,11 +161,13 @@ TEST_P(PartialSectorsTest, APartialSectorIsNeverClassified) {
   EXPECT_EQ(countSectorRecords(records).levelSecrets, c.counted) << c.size;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Sizes, PartialSectorsTest,
                          ::testing::Values(PartialCase{0, 0}, PartialCase{23, 0},
                                            PartialCase{25, 0}, PartialCase{26, 1},
                                            PartialCase{26 * 2 + 25, 2},
                                            PartialCase{26 * 3, 3}));
+// clang-format on
 
 TEST(LineTallyTest, ManyBlocksOfRecordsAreCountedWhole) {
   // 12000 lines and 6000 sectors span several read blocks.
@@ -192,8 +200,7 @@ TEST(PastTheEndTest, TheRecordAtTheEndOfTheFileIsReadWithZerosBehindIt) {
     // The sector's special byte exists, its last byte lies past the end but inside the lump.
     const auto f = atTheEnd(join({sector(4), cut(sector(9), 23)}));
     OpenedWad opened(f.wad);
-    EXPECT_EQ(core::countSectors(opened.files(), opened.channel(), f.lump),
-              (SectorTally{0, 1, 1}));
+    EXPECT_EQ(core::countSectors(opened.files(), opened.channel(), f.lump), (SectorTally{0, 1, 1}));
   }
   {
     // The special byte itself is past the end: special 0, nothing.
@@ -211,8 +218,7 @@ TEST(PastTheEndTest, HugeSizesAndOffsetsFinishAtOnce) {
     EXPECT_EQ(core::countLinedefs(opened.files(), opened.channel(), lumpAt(12, size),
                                   CrusherSet::With141),
               (LineTally{1, 1, 0, 0}));
-    EXPECT_EQ(core::countSectors(opened.files(), opened.channel(), lumpAt(0, size)),
-              SectorTally{});
+    EXPECT_EQ(core::countSectors(opened.files(), opened.channel(), lumpAt(0, size)), SectorTally{});
     EXPECT_EQ(core::countLinedefs(opened.files(), opened.channel(), lumpAt(4294967295ull, size),
                                   CrusherSet::With141),
               LineTally{});

@@ -27,8 +27,7 @@ ThingTallies tally(const Bytes& wad, const core::LumpEntry& lump, core::SkillCho
                    Multiplayer multiplayer, CountAt countAt) {
   OpenedWad opened(wad);
   ThingTallies tallies{};
-  core::tallyThings(opened.files(), opened.channel(), lump, choice, multiplayer, countAt,
-                    tallies);
+  core::tallyThings(opened.files(), opened.channel(), lump, choice, multiplayer, countAt, tallies);
   return tallies;
 }
 
@@ -72,6 +71,7 @@ TEST_P(FlagsTest, GroupsOfTheFlagsByte) {
 constexpr auto Inc = Multiplayer::Include;
 constexpr auto Exc = Multiplayer::Exclude;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Flags, FlagsTest,
     ::testing::Values(FlagsCase{0, Exc, 7},    // no skill bit: every group
@@ -88,6 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FlagsCase{48, Exc, 7},   // 16 with 32
                       FlagsCase{49, Exc, 1}, FlagsCase{0x94, Exc, 4},
                       FlagsCase{255, Exc, 7}));
+// clang-format on
 
 TEST(FlagsTest, EveryFlagsByteFollowsTheLastHexDigitRule) {
   // The rule as the program words it: the last digit of the flags byte's hexadecimal text
@@ -129,12 +130,12 @@ TEST(SkillChoiceTest, AnUnselectedGroupIsNeverCountedWhateverTheFlags) {
 TEST(TypeTableTest, EachCounterHasItsOwnTypeInReportOrder) {
   // The thing types in the order the report lists the counters.
   const std::uint16_t types[core::kCounterCount] = {
-      1,    2,    3,    4,    11,                                                  // starts
-      66,   5,    68,   45,   69,   46,   64,   65, 90, 70, 15, 92, 6,  9,  7,     // monsters
-      2005, 2001, 53,   2004, 2003, 2002, 10,   18, 54, 20, 22, 13, 12, 19, 55,  // ammo
-      21,   23,   16,   8,                                                       //
-      81,   82,   32,   85,   31,   33,   35,   75, 86, 84, 83, 36, 30, 34, 2035,  // other
-      43,   80,   73,   79};
+      1,    2,    3,  4,    11,                                                // starts
+      66,   5,    68, 45,   69,   46,   64, 65, 90, 70, 15, 92, 6,  9,  7,     // monsters
+      2005, 2001, 53, 2004, 2003, 2002, 10, 18, 54, 20, 22, 13, 12, 19, 55,    // ammo
+      21,   23,   16, 8,                                                       //
+      81,   82,   32, 85,   31,   33,   35, 75, 86, 84, 83, 36, 30, 34, 2035,  // other
+      43,   80,   73, 79};
   for (int i = 0; i < core::kCounterCount; ++i) {
     EXPECT_EQ(core::counterOfType(types[i]), i) << "type " << types[i];
     const auto tallies = tallyRecords(join({thing(types[i], 0), thing(types[i], 0)}));
@@ -169,8 +170,8 @@ TEST(TallyThingsTest, TheHighFlagsByteIsNeverUsed) {
           tallyRecords(thing(66, 1, static_cast<std::uint8_t>(byte9)), 7, Exc, countAt);
       EXPECT_EQ(groupsCounted(tallies), 1) << byte9;
       // A multiplayer-only flags byte drops the thing whatever byte 9 holds.
-      EXPECT_EQ(groupsCounted(tallyRecords(thing(66, 17, static_cast<std::uint8_t>(byte9)), 7,
-                                           Exc, countAt)),
+      EXPECT_EQ(groupsCounted(
+                    tallyRecords(thing(66, 17, static_cast<std::uint8_t>(byte9)), 7, Exc, countAt)),
                 0)
           << byte9;
     }
@@ -199,12 +200,14 @@ TEST_P(PartialTest, APartialLastRecordCountsAtItsCountingMoment) {
       << c.size;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Sizes, PartialTest,
                          ::testing::Values(PartialCase{0, 0, 0}, PartialCase{8, 0, 0},
                                            PartialCase{9, 1, 0},  // flags byte inside
                                            PartialCase{10, 1, 1}, PartialCase{25, 2, 2},
                                            PartialCase{28, 2, 2}, PartialCase{29, 3, 2},
                                            PartialCase{30, 3, 3}));
+// clang-format on
 
 TEST(TallyThingsTest, ABlockBoundaryLosesNoRecord) {
   // 20000 records span several read blocks; every third is a CRV, the rest are GAR.
@@ -287,9 +290,9 @@ TEST(RecordsPastTheEndTest, HugeSizesAndOffsetsFinishAtOnce) {
     std::uint64_t gar, fgr;
   };
   // The whole file read as things from offset 12: both records, then zeros.
-  for (const Case& c : {Case{12, 0xFFFFFFFFu, 1, 1}, Case{12, kHuge, 1, 1},
-                        Case{0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0}, Case{4000000000u, 10, 0, 0},
-                        Case{22, 0xFFFFFFFFu, 0, 1}}) {
+  for (const Case& c :
+       {Case{12, 0xFFFFFFFFu, 1, 1}, Case{12, kHuge, 1, 1}, Case{0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0},
+        Case{4000000000u, 10, 0, 0}, Case{22, 0xFFFFFFFFu, 0, 1}}) {
     core::LumpEntry lump;
     lump.offset = c.offset;
     lump.size = c.size;

@@ -40,9 +40,7 @@ class Recorder : public core::WalkHandlers {
   void reject(const LumpEntry& e) override { handler("reject", e); }
   void sectors(const LumpEntry& e) override { handler("sectors", e); }
   void afterDispatch(const LumpEntry& e) override { log.push_back("after " + shown(e)); }
-  void zeroEntries(std::uint64_t count) override {
-    log.push_back("zero " + std::to_string(count));
-  }
+  void zeroEntries(std::uint64_t count) override { log.push_back("zero " + std::to_string(count)); }
 
  private:
   void handler(const std::string& what, const LumpEntry& e) {
@@ -118,7 +116,7 @@ TEST(WalkTest, LumpsAreHandledWhereverTheyStandAndTakeTheLastMarker) {
 }
 
 struct DispatchCase {
-  std::string name;  // up to 8 bytes, NUL-filled
+  std::string name;     // up to 8 bytes, NUL-filled
   std::string handler;  // the handler that runs, or "" for none
 };
 
@@ -133,6 +131,7 @@ TEST_P(DispatchTest, OnlyTheLeadingBytesAreComparedExactly) {
   EXPECT_EQ(walked.log, expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Names, DispatchTest,
     ::testing::Values(DispatchCase{"THINGS", "things"}, DispatchCase{"THINGS2", "things"},
@@ -144,6 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DispatchCase{"SECTORSX", "sectors"}, DispatchCase{"SECTOR", ""},
                       DispatchCase{"SSECTORS", ""}, DispatchCase{"E1M1", ""},
                       DispatchCase{"", ""}));
+// clang-format on
 
 TEST(WalkTest, AnEntryThatBeginsWithANulByteIsStillWalked) {
   std::array<std::uint8_t, 16> raw{};
@@ -176,6 +176,7 @@ TEST_P(MarkerTest, ParsesTheNumbersAtTheirFixedPlaces) {
   EXPECT_EQ(walked.mapId.mapNumber, c.mapNumber) << c.name;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Names, MarkerTest,
     ::testing::Values(
@@ -194,6 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"MAP", 7, 7, 0},
         MarkerCase{"MUSIC", 7, 7, 7},   // M first but not MAP: no marker
         MarkerCase{"map01", 7, 7, 7}, MarkerCase{"THINGS", 7, 7, 7}));
+// clang-format on
 
 TEST(WalkTest, AnEmptyDirectoryCallsNothing) {
   EXPECT_EQ(walk(WadBuilder().bytes()).log, Log{});
@@ -219,8 +221,7 @@ TEST(WalkTest, OffsetsAndSizesOfTwoToTheThirtyFirstAndAboveAreExact) {
 
 TEST(WalkTest, EntriesPastTheEndOfTheFileAreHandedOverAsZeroEntries) {
   // Two real entries, then a count that reaches three entries past the end of the file.
-  const auto walked =
-      walk(WadBuilder().marker("E1M1").lump("THINGS", {}).lumpCount(5).bytes());
+  const auto walked = walk(WadBuilder().marker("E1M1").lump("THINGS", {}).lumpCount(5).bytes());
   EXPECT_EQ(walked.log, (Log{"before E1M1", "after E1M1", "before THINGS",
                              "things THINGS @12+0 map 1,1,0", "after THINGS", "zero 3"}));
 }
@@ -280,6 +281,7 @@ TEST_P(HostileHeaderTest, FinishesAtOnce) {
   EXPECT_EQ(walk(b.bytes()).log, c.expected) << c.what;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Headers, HostileHeaderTest,
     ::testing::Values(
@@ -291,6 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The directory starts inside the header: the entry is bytes 4 to 19 of the file, so
         // its name is the first 8 bytes of the THINGS record (type 66 is "B").
         HostileCase{"a directory over the header", 1, 4, {"before ......B", "after ......B"}}));
+// clang-format on
 
 // A handler that reads its lump between two directory blocks, to show the walk keeps its
 // own place in the directory.
@@ -302,8 +305,8 @@ class Tallier : public core::WalkHandlers {
   std::uint64_t lumps = 0;
   void things(const LumpEntry& e) override {
     ++lumps;
-    core::tallyThings(*files, channel, e, 7, core::Multiplayer::Include,
-                      core::CountAt::FlagsByte, tallies);
+    core::tallyThings(*files, channel, e, 7, core::Multiplayer::Include, core::CountAt::FlagsByte,
+                      tallies);
   }
 };
 
@@ -318,8 +321,8 @@ TEST(WalkTest, ADirectoryOfManyBlocksKeepsItsOrderWhileHandlersRead) {
   tallier.channel = opened.channel();
   core::walkDirectory(opened.files(), opened.channel(), mapId, tallier);
   EXPECT_EQ(tallier.lumps, 9000u);
-  for (auto c : {core::Counter::Coop1, core::Counter::Coop2, core::Counter::Coop3,
-                 core::Counter::Coop4}) {
+  for (auto c :
+       {core::Counter::Coop1, core::Counter::Coop2, core::Counter::Coop3, core::Counter::Coop4}) {
     EXPECT_EQ(tallier.tallies[1][c], 2250u);
   }
 }
@@ -368,10 +371,10 @@ TEST(WalkTest, ARealMapGivesTheCountsOfItsReport) {
     for (const auto& tally : counts.tallies) {
       std::array<std::uint64_t, core::kCounterCount> expected{};
       const std::pair<C, std::uint64_t> nonZero[] = {
-          {C::Coop1, 1}, {C::Coop2, 1}, {C::Coop3, 1}, {C::Coop4, 1}, {C::Deathmatch, 4},
-          {C::DSP, 1},   {C::ECB, 1},   {C::HLS, 1},   {C::PXR, 1},   {C::FMC, 1},
-          {C::ECQ, 15},  {C::GRS, 15},  {C::IOB, 15},  {C::PMS, 15},  {C::CRV, 22},
-          {C::ENS, 2}};
+          {C::Coop1, 1},      {C::Coop2, 1}, {C::Coop3, 1}, {C::Coop4, 1},
+          {C::Deathmatch, 4}, {C::DSP, 1},   {C::ECB, 1},   {C::HLS, 1},
+          {C::PXR, 1},        {C::FMC, 1},   {C::ECQ, 15},  {C::GRS, 15},
+          {C::IOB, 15},       {C::PMS, 15},  {C::CRV, 22},  {C::ENS, 2}};
       for (const auto& [c, n] : nonZero) expected[static_cast<std::size_t>(c)] = n;
       EXPECT_EQ(tally.counts, expected);
       EXPECT_EQ(core::healthPoints(tally), 220);

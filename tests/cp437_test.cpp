@@ -19,24 +19,19 @@ struct ChartRow {
   int first;
   std::string_view glyphs;
 };
+// clang-format off
 constexpr ChartRow kChart[] = {
     {0x00, " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼"},  // NUL shows as a blank
-    {0x10, "►◄↕‼¶§▬↨↑↓→←∟↔▲▼"},
-    {0x20, " !\"#$%&'()*+,-./"},
-    {0x30, "0123456789:;<=>?"},
-    {0x40, "@ABCDEFGHIJKLMNO"},
-    {0x50, "PQRSTUVWXYZ[\\]^_"},
-    {0x60, "`abcdefghijklmno"},
-    {0x70, "pqrstuvwxyz{|}~⌂"},
-    {0x80, "ÇüéâäàåçêëèïîìÄÅ"},
-    {0x90, "ÉæÆôöòûùÿÖÜ¢£¥₧ƒ"},
-    {0xA0, "áíóúñÑªº¿⌐¬½¼¡«»"},
-    {0xB0, "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"},
-    {0xC0, "└┴┬├─┼╞╟╚╔╩╦╠═╬╧"},
-    {0xD0, "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"},
-    {0xE0, "αßΓπΣσµτΦΘΩδ∞φε∩"},
+    {0x10, "►◄↕‼¶§▬↨↑↓→←∟↔▲▼"},        {0x20, " !\"#$%&'()*+,-./"},
+    {0x30, "0123456789:;<=>?"},        {0x40, "@ABCDEFGHIJKLMNO"},
+    {0x50, "PQRSTUVWXYZ[\\]^_"},       {0x60, "`abcdefghijklmno"},
+    {0x70, "pqrstuvwxyz{|}~⌂"},        {0x80, "ÇüéâäàåçêëèïîìÄÅ"},
+    {0x90, "ÉæÆôöòûùÿÖÜ¢£¥₧ƒ"},        {0xA0, "áíóúñÑªº¿⌐¬½¼¡«»"},
+    {0xB0, "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"},        {0xC0, "└┴┬├─┼╞╟╚╔╩╦╠═╬╧"},
+    {0xD0, "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"},        {0xE0, "αßΓπΣσµτΦΘΩδ∞φε∩"},
     {0xF0, "≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\xC2\xA0"},  // FF is the no-break space
 };
+// clang-format on
 
 // Splits UTF-8 text into the bytes of each character, with its code point.
 struct Character {
@@ -139,6 +134,7 @@ TEST_P(Utf8ReaderTest, GivesCodePageBytesAndKeepsWhatIsNoUtf8) {
   EXPECT_EQ(readUtf8(GetParam().bytes), GetParam().items);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, Utf8ReaderTest,
     ::testing::Values(
@@ -164,6 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {byteItem(0xF4), byteItem(0x90), byteItem(0x80), byteItem(0x80), byteItem(0xFF)}},
         Utf8Case{"EndsInside", "a\xE2\x82", {byteItem('a'), byteItem(0xE2), byteItem(0x82)}}),
     [](const ::testing::TestParamInfo<Utf8Case>& param) { return std::string(param.param.name); });
+// clang-format on
 
 TEST(Cp437, AnOpenSequenceWaitsForItsLastByte) {
   common::Utf8Reader reader;
@@ -179,8 +176,11 @@ TEST(Cp437, AnOpenSequenceWaitsForItsLastByte) {
 
 TEST(Cp437, NamesGoToTheMachineAsUtf8) {
   EXPECT_EQ(common::cp437ToUtf8("E1M1.WAD"), "E1M1.WAD");
-  EXPECT_EQ(common::cp437ToUtf8("\x82.WAD"), "\xC3\xA9.WAD");            // é
-  EXPECT_EQ(common::cp437ToUtf8("\x9A" "BER"), "\xC3\x9C" "BER");        // Ü
+  EXPECT_EQ(common::cp437ToUtf8("\x82.WAD"), "\xC3\xA9.WAD");  // é
+  EXPECT_EQ(common::cp437ToUtf8("\x9A"
+                                "BER"),
+            "\xC3\x9C"
+            "BER");                                                        // Ü
   EXPECT_EQ(common::cp437ToUtf8(std::string("\x01\x7F", 2)), "\x01\x7F");  // below 128 as is
 }
 

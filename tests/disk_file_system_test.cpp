@@ -156,8 +156,8 @@ class MemoryTree final : public Tree {
 };
 
 struct NameCase {
-  std::string typed;  // a leading "@" stands for the tree's root folder
-  std::string opens;  // the file that is opened, its text being its own path ...
+  std::string typed;     // a leading "@" stands for the tree's root folder
+  std::string opens;     // the file that is opened, its text being its own path ...
   bool created = false;  // ... or missing: empty, and created exactly as named here for writing
   std::optional<Fault> fault;
 };
@@ -166,11 +166,21 @@ NameCase opens(std::string typed, std::string path) { return {typed, path, false
 NameCase creates(std::string typed, std::string path) { return {typed, path, true, {}}; }
 NameCase fails(std::string typed, Fault fault) { return {typed, "", false, fault}; }
 
+// clang-format off
 const std::vector<std::string> kTreeFiles = {
-    "WADS/E1M1.WAD", "WADS/Sub/Deep.wad", "dm.wad", "DM.WAD", "Folder/a.wad",
-    "FOLDER/b.wad",  "C:/x.wad",          "\xC3\x9C" "ber.wad",  // "Über.wad"
+    "WADS/E1M1.WAD",
+    "WADS/Sub/Deep.wad",
+    "dm.wad",
+    "DM.WAD",
+    "Folder/a.wad",
+    "FOLDER/b.wad",
+    "C:/x.wad",
+    "\xC3\x9C"
+    "ber.wad",  // "Über.wad"
 };
+// clang-format on
 
+// clang-format off
 const std::vector<NameCase> kNameCases = {
     // Relative names start in the current folder, WADS.
     opens("E1M1.WAD", "WADS/E1M1.WAD"),
@@ -196,14 +206,21 @@ const std::vector<NameCase> kNameCases = {
     fails("C:\\x.wad", Fault::PathNotFound),
     // Names are code page 437 and reach the machine as UTF-8: Ü (0x9A) finds "Über.wad",
     // its letters above 127 matching only as they stand, so ü (0x81) is another name.
-    opens("@\\\x9A" "BER.WAD", "\xC3\x9C" "ber.wad"),
-    creates("@\\\x81" "ber.wad", "\xC3\xBC" "ber.wad"),
+    opens("@\\\x9A"
+          "BER.WAD",
+          "\xC3\x9C"
+          "ber.wad"),
+    creates("@\\\x81"
+            "ber.wad",
+            "\xC3\xBC"
+            "ber.wad"),
     // 127 times é is 254 bytes in UTF-8, and fits; 128 times is 256, and does not.
-    creates(std::string(127, '\x82') + "W", [] {
-      std::string utf8 = "WADS/";
-      for (int i = 0; i < 127; ++i) utf8 += "\xC3\xA9";
-      return utf8 + "W";
-    }()),
+    creates(std::string(127, '\x82') + "W",
+            [] {
+              std::string utf8 = "WADS/";
+              for (int i = 0; i < 127; ++i) utf8 += "\xC3\xA9";
+              return utf8 + "W";
+            }()),
     fails(std::string(128, '\x82'), Fault::BadFileName),
     // Faults.
     fails("@\\NOWHERE\\x.wad", Fault::PathNotFound),
@@ -221,6 +238,7 @@ const std::vector<NameCase> kNameCases = {
     fails(std::string("E1M1.WAD\0.txt", 13), Fault::BadFileName),
     fails(std::string(300, 'N'), Fault::BadFileName),
 };
+// clang-format on
 
 struct NameParam {
   bool disk;
@@ -256,8 +274,7 @@ TEST_P(NameRuleTest, OpensCreatesOrRefusesAsTheNameSays) {
   std::string typed = c.typed;
   if (!typed.empty() && typed.front() == '@') typed = tree_->root() + typed.substr(1);
   for (Access access : {Access::ReadOnly, Access::ReadWrite}) {
-    SCOPED_TRACE("typed: " + typed +
-                 (access == Access::ReadOnly ? ", read-only" : ", read-write"));
+    SCOPED_TRACE("typed: " + typed + (access == Access::ReadOnly ? ", read-only" : ", read-write"));
     Fault fault = Fault::IllegalFunctionCall;
     std::unique_ptr<OpenFile> file = tree_->fileSystem().open(typed, access, fault);
     if (c.fault) {
@@ -278,8 +295,10 @@ TEST_P(NameRuleTest, OpensCreatesOrRefusesAsTheNameSays) {
   for (const std::string& path : kTreeFiles) EXPECT_EQ(tree_->text(path), path);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(BothFileSystems, NameRuleTest, ::testing::ValuesIn(nameParams()),
                          nameParamName);
+// clang-format on
 
 // Drive letters: C: is a folder named from the root, D: one relative to the current folder,
 // E: a folder that does not exist; F: is not mapped and stays an ordinary name.
@@ -337,10 +356,12 @@ TEST_P(DriveRuleTest, MappedDrivesNameTheirFolders) {
   EXPECT_TRUE(tree->exists("DOS/C/\xC3\xA9.TXT"));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(BothFileSystems, DriveRuleTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& param) {
                            return std::string(param.param ? "Disk" : "Memory");
                          });
+// clang-format on
 
 // ---------------------------------------------------------------------------------------
 // The disk alone.

@@ -28,6 +28,7 @@ TEST_P(NameFaultTest, RefusesOnlyTheNamesNoFileSystemTakes) {
   EXPECT_EQ(nameFault(GetParam().name), GetParam().fault) << "name: " << GetParam().name;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Names, NameFaultTest,
     ::testing::Values(FaultCase{"", Fault::BadFileNameOrNumber},
@@ -52,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // The limit counts the bytes of the UTF-8 name: é is two of them.
                       FaultCase{std::string(127, '\x82') + "W", std::nullopt},
                       FaultCase{std::string(128, '\x82'), Fault::BadFileName}));
+// clang-format on
 
 struct SplitCase {
   std::string name;
@@ -68,6 +70,7 @@ TEST_P(SplitTest, SplitsAtBothSeparators) {
   EXPECT_EQ(split.leaf, expected.leaf) << GetParam().name;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Names, SplitTest,
     ::testing::Values(
@@ -86,19 +89,17 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"\\", {true, {}, ""}},
         SplitCase{"//", {true, {}, ""}},
         SplitCase{" A B ", {false, {}, " A B "}}));
+// clang-format on
 
 TEST(DriveMapTest, ReadsTheDriveVariablesOfTheEnvironment) {
   const std::vector<std::string> environment = {
-      "HOME=/home/me",
-      "CENSUS_DRIVE_C=/home/me/dos",
-      "CENSUS_DRIVE_d=games",
+      "HOME=/home/me",         "CENSUS_DRIVE_C=/home/me/dos", "CENSUS_DRIVE_d=games",
       "CENSUS_DRIVE_e=/lower",  // the upper-case name wins over the lower-case one
       "CENSUS_DRIVE_E=/upper",
-      "CENSUS_DRIVE_F=",        // empty: not mapped
-      "CENSUS_DRIVE_GH=/two",   // not one letter
-      "CENSUS_DRIVE_1=/digit",
-      "census_drive_K=/lower-name",
-      "CENSUS_DRIVE_Z=/a=b",    // everything behind the first = is the folder
+      "CENSUS_DRIVE_F=",       // empty: not mapped
+      "CENSUS_DRIVE_GH=/two",  // not one letter
+      "CENSUS_DRIVE_1=/digit", "census_drive_K=/lower-name",
+      "CENSUS_DRIVE_Z=/a=b",  // everything behind the first = is the folder
   };
   const DriveMap drives = DriveMap::fromEnvironment(environment);
   auto folder = [&](char letter) {
@@ -132,6 +133,7 @@ TEST_P(MachineNameTest, MapsTheDriveAndTurnsTheNameIntoUtf8) {
   EXPECT_EQ(name, GetParam().name) << GetParam().typed;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Names, MachineNameTest,
     ::testing::Values(
@@ -146,6 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         MachineCase{"1:\\E1.WAD", {false, {"1:"}, "E1.WAD"}},
         // Code page 437 bytes above 127 become UTF-8; the bytes below stay.
         MachineCase{"\x9A" "BER\\\xAB.WAD", {false, {"\xC3\x9C" "BER"}, "\xC2\xBD.WAD"}}));
+// clang-format on
 
 TEST(SameIgnoringCaseTest, FoldsTheAsciiLettersOnly) {
   struct Case {

@@ -12,16 +12,16 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <span>
 #include <ostream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/console/fake_device.h"
-#include "common/program/failure.h"
 #include "common/files/file_system.h"
 #include "common/files/memory_file_system.h"
+#include "common/program/failure.h"
 #include "common/program/program.h"
 #include "report/censara.h"
 #include "tests/support/forwarding_file.h"
@@ -78,7 +78,7 @@ struct Outcome {
 // Report name, no listing, the WAD, all three skill groups, multiplayer objects, and no
 // other file.
 Outcome runCensara(common::FileSystem& files, const std::string& reportName,
-               const std::string& wadName = "MAPS.WAD") {
+                   const std::string& wadName = "MAPS.WAD") {
   auto device = common::FakeDevice::withLines({reportName, "N", wadName, "7", "Y", "N"});
   Outcome run;
   run.status = common::runOnDevice(report::kCensara, device, files, report::runCensara);
@@ -102,12 +102,12 @@ std::string asText(const Bytes& bytes) { return std::string(bytes.begin(), bytes
 // and nothing of the dialogue after it.
 void expectFailureReport(const Outcome& run, std::string_view message, std::string_view location) {
   EXPECT_EQ(run.status, 1);
-  const std::string line =
-      "\n" + std::string(message) + " in module CENSARA  at address " + std::string(location) + "\n";
+  const std::string line = "\n" + std::string(message) + " in module CENSARA  at address " +
+                           std::string(location) + "\n";
   const auto at = run.transcript.find(line);
-  ASSERT_NE(at, std::string::npos) << "no line \"" << line.substr(1, line.size() - 2)
-                                   << "\" in the transcript:\n"
-                                   << run.transcript;
+  ASSERT_NE(at, std::string::npos)
+      << "no line \"" << line.substr(1, line.size() - 2) << "\" in the transcript:\n"
+      << run.transcript;
   const std::string after = run.transcript.substr(at + line.size());
   EXPECT_EQ(after, "\nHit any key to return to system\n");
 }
@@ -256,8 +256,8 @@ TEST_P(OpenRefused, LeavesTheLumpsWrittenBefore) {
   files_.addFile("REPORT.TXT", kPrevious);
   files_.failOpen(refused.nth, refused.fault);
   const Outcome run = runBatchTwice(files_);
-  static constexpr const char* kChannels[] = {"", "0A01:0004", "0A01:0001", "0A01:0002",
-                                              "0A01:0001", "0A01:0002"};
+  static constexpr const char* kChannels[] = {"",          "0A01:0004", "0A01:0001",
+                                              "0A01:0002", "0A01:0001", "0A01:0002"};
   expectFailureReport(run, refused.message, kChannels[refused.nth]);
   // The first WAD's report is whole once its report was opened.
   EXPECT_EQ(files_.text("REPORT.TXT"), kPrevious + (refused.nth >= 4 ? full_ : ""));
@@ -265,6 +265,7 @@ TEST_P(OpenRefused, LeavesTheLumpsWrittenBefore) {
   expectWadUnchanged();
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Faults, OpenRefused,
     ::testing::Values(RefusedOpen{Fault::PathFileAccess, "Path/File access error", 1},
@@ -274,6 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedOpen{Fault::TooManyFiles, "Too many files", 4},
                       RefusedOpen{Fault::TooManyFiles, "Too many files", 5}),
     refusedOpenName);
+// clang-format on
 
 // Those five opens are all: a refused sixth is never met, and each WAD adds its whole report.
 TEST_F(FaultInjection, TheReportIsOpenedOncePerWad) {
@@ -341,6 +343,7 @@ TEST_P(ReportCannotBeWritten, EndsAtTheFirstOutput) {
   expectWadUnchanged();
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Reports, ReportCannotBeWritten,
     ::testing::Values(
@@ -350,6 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnwritableReport{"FolderFull", "FULL\\REPORT.TXT", "Too many files"},
         UnwritableReport{"MissingFolder", "NOWHERE\\REPORT.TXT", "Path not found"}),
     unwritableReportName);
+// clang-format on
 
 // In batch mode a listed WAD in a folder that does not exist ends the run at its open; the
 // report keeps all that the WADs listed before it gave.

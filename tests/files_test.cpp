@@ -100,11 +100,14 @@ TEST_F(FilesTest, BytesPastTheEndReadAsZero) {
     std::uint8_t byte;
   };
   const std::vector<Case> cases = {
-      {1, 'A'},  {3, 'C'},
+      {1, 'A'},
+      {3, 'C'},
       {4, 0},  // length + 1
-      {5, 0},    {1000000, 0},
+      {5, 0},
+      {1000000, 0},
       {kFourGiB + 1, 0},  // would be 'A' if the position wrapped at 32 bits
-      {std::uint64_t{1} << 63, 0}, {~std::uint64_t{0}, 0},
+      {std::uint64_t{1} << 63, 0},
+      {~std::uint64_t{0}, 0},
       {2, 'B'},  // and back inside after all that
   };
   for (const Case& c : cases) EXPECT_EQ(files_.readByteAt(1, c.position), c.byte) << c.position;
@@ -126,14 +129,36 @@ TEST_F(FilesTest, ReadsAgreeWithTheFileAcrossBufferEdges) {
     std::size_t count;
   };
   const std::vector<Case> cases = {
-      {1, 1},          {4096, 2},      {4097, 1},      {65536, 1},      {65537, 1},
-      {61441, 4096},   {61440, 4097},  {65530, 20},    {1, 65536},      {8192, 61440},
-      {60000, 61439},  {60000, 61441}, {131000, 2000}, {299990, 20},    {300000, 1},
-      {300001, 5},     {250000, 100000}, {4095, 3},    {1, 300000},     {123457, 7},
+      {1, 1},
+      {4096, 2},
+      {4097, 1},
+      {65536, 1},
+      {65537, 1},
+      {61441, 4096},
+      {61440, 4097},
+      {65530, 20},
+      {1, 65536},
+      {8192, 61440},
+      {60000, 61439},
+      {60000, 61441},
+      {131000, 2000},
+      {299990, 20},
+      {300000, 1},
+      {300001, 5},
+      {250000, 100000},
+      {4095, 3},
+      {1, 300000},
+      {123457, 7},
       // Either side of the length from which a read that the buffer lacks goes straight
       // into the span, inside the file, across a refill's end and across the file's end.
-      {1, 255},        {2, 256},       {65400, 255},   {65400, 256},    {299800, 255},
-      {299800, 256},   {299900, 255},  {61441, 255},
+      {1, 255},
+      {2, 256},
+      {65400, 255},
+      {65400, 256},
+      {299800, 255},
+      {299800, 256},
+      {299900, 255},
+      {61441, 255},
   };
   auto expected = [&](const Case& c) {
     Bytes bytes(c.count, 0);
@@ -271,8 +296,8 @@ TEST_P(OpenFaultTest, FailsOnItsChannelAndLeavesItFree) {
     memory.addFile("WADS/E1M1.WAD", std::string_view("IWAD"));
     c.setUp(memory);
     Files files(memory);
-    expectFailure([&] { files.openFile(c.name, channel, c.access); }, c.fault,
-                  Operation::OpenFile, channel);
+    expectFailure([&] { files.openFile(c.name, channel, c.access); }, c.fault, Operation::OpenFile,
+                  channel);
     EXPECT_FALSE(files.isOpen(channel));
     EXPECT_EQ(memory.text("WADS/E1M1.WAD"), "IWAD");
   }
@@ -280,6 +305,7 @@ TEST_P(OpenFaultTest, FailsOnItsChannelAndLeavesItFree) {
 
 const auto kNothing = [](MemoryFileSystem&) {};
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Faults, OpenFaultTest,
     ::testing::Values(
@@ -304,6 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
         if (c == ' ' || c == '-') c = '_';
       return name;
     });
+// clang-format on
 
 TEST_F(FilesTest, ReadOnlyAndFullFoldersStillOpenWhatTheyMay) {
   memory_.addFile("WADS/E1M1.WAD", std::string_view("IWAD"));
@@ -411,8 +438,8 @@ TEST_F(FilesTest, OpeningAChannelInUseClosesItsFileFirst) {
   EXPECT_EQ(files_.readByteAt(1, 1), '1');
   files_.openFile("TWO.WAD", 1, Access::ReadOnly);
   EXPECT_EQ(files_.readByteAt(1, 1), '2') << "nothing of the first file's buffer is left";
-  expectFailure([&] { files_.openFile("NO\\ONE.WAD", 1, Access::ReadOnly); },
-                Fault::PathNotFound, Operation::OpenFile, 1);
+  expectFailure([&] { files_.openFile("NO\\ONE.WAD", 1, Access::ReadOnly); }, Fault::PathNotFound,
+                Operation::OpenFile, 1);
   EXPECT_FALSE(files_.isOpen(1));
 }
 

@@ -20,12 +20,14 @@ struct Target {
   std::string (*driver)(std::span<const std::uint8_t>);
 };
 
+// clang-format off
 const Target kTargets[] = {
     {"wad", fuzz::examineAsWad},
     {"answers", fuzz::parseAnswers},
     {"listing", fuzz::scanAsListing},
     {"dialogue", fuzz::answerDialogue},
 };
+// clang-format on
 
 std::vector<std::filesystem::path> storedInputs(const std::string& target) {
   std::vector<std::filesystem::path> inputs;
@@ -55,7 +57,9 @@ TEST_P(StoredFuzzInputs, EveryRuleHolds) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Targets, StoredFuzzInputs, ::testing::ValuesIn(kTargets),
                          [](const ::testing::TestParamInfo<Target>& param) { return std::string(param.param.name); });
+// clang-format on
 
 }  // namespace

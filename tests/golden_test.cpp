@@ -39,8 +39,7 @@ TEST(GoldenText, MissingAndExtraLinesAreShown) {
 }
 
 TEST(GoldenText, ControlBytesAreSpelledOut) {
-  EXPECT_NONFATAL_FAILURE(testsupport::expectSameText("\fTitle", "\fTit\x01le"),
-                          "<FF>Tit<01>le");
+  EXPECT_NONFATAL_FAILURE(testsupport::expectSameText("\fTitle", "\fTit\x01le"), "<FF>Tit<01>le");
   // A difference only in a trailing blank or CR is still a difference.
   EXPECT_NONFATAL_FAILURE(testsupport::expectSameText("row", "row\r"), "row<CR>");
 }

@@ -38,6 +38,7 @@ std::string describe(const std::vector<Key>& keys) {
   return out;
 }
 
+// clang-format off
 const std::vector<Case> kCases = {
     // Plain bytes.
     {"Enter as CR", {"\r"}, {k(Kind::Enter)}},
@@ -53,8 +54,14 @@ const std::vector<Case> kCases = {
     {"UTF-8 e acute is one byte", {"\xc3\xa9"}, {c('\x82')}},
     {"UTF-8 box drawing is one byte", {"\xe2\x95\x94"}, {c('\xc9')}},
     {"UTF-8 split over two reads", {"\xc3", "\xa9"}, {c('\x82')}},
-    {"UTF-8 euro sign has no byte", {"\xe2\x82\xac" "a"}, {k(Kind::Control), c('a')}},
-    {"Latin-1 byte kept", {"\xe9" "a"}, {c('\xe9'), c('a')}},
+    {"UTF-8 euro sign has no byte",
+     {"\xe2\x82\xac"
+      "a"},
+     {k(Kind::Control), c('a')}},
+    {"Latin-1 byte kept",
+     {"\xe9"
+      "a"},
+     {c('\xe9'), c('a')}},
     {"UTF-8 cut short by Enter", {"\xc3\r"}, {c('\xc3'), k(Kind::Enter)}},
     {"UTF-8 cut short by Escape", {"\xc3\x1b[D"}, {c('\xc3'), k(Kind::Left)}},
     {"UTF-8 never finished", {"\xe2\x95", kWaitRanOut}, {c('\xe2'), c('\x95')}},
@@ -101,12 +108,16 @@ const std::vector<Case> kCases = {
     // Several keys in one read.
     {"two sequences in one read", {"\x1b[D\x1b[C"}, {k(Kind::Left), k(Kind::Right)}},
     {"text around a sequence", {"ab\x1b[3~c"}, {c('a'), c('b'), k(Kind::Delete), c('c')}},
-    {"typed line with Enter", {"hi\rno\r"},
+    {"typed line with Enter",
+     {"hi\rno\r"},
      {c('h'), c('i'), k(Kind::Enter), c('n'), c('o'), k(Kind::Enter)}},
 
     // Escape.
     {"lone Escape after the wait", {"\x1b", kWaitRanOut}, {k(Kind::Escape)}},
-    {"Escape then a letter in one read is not Alt", {"\x1b" "a"}, {k(Kind::Escape), c('a')}},
+    {"Escape then a letter in one read is not Alt",
+     {"\x1b"
+      "a"},
+     {k(Kind::Escape), c('a')}},
     {"Escape then Enter", {"\x1b\r"}, {k(Kind::Escape), k(Kind::Enter)}},
     {"Escape twice", {"\x1b\x1b", kWaitRanOut}, {k(Kind::Escape), k(Kind::Escape)}},
     {"Escape twice then a key", {"\x1b\x1b[D"}, {k(Kind::Escape), k(Kind::Left)}},
@@ -117,24 +128,38 @@ const std::vector<Case> kCases = {
 
     // Sequences that mean nothing to the editor come out as one Control key, and never
     // leave a stray byte behind to be typed into the answer.
-    {"F5", {"\x1b[15~" "x"}, {k(Kind::Control), c('x')}},
+    {"F5",
+     {"\x1b[15~"
+      "x"},
+     {k(Kind::Control), c('x')}},
     {"Up and Down", {"\x1b[A\x1b[B"}, {k(Kind::Control), k(Kind::Control)}},
     {"Shift+Tab", {"\x1b[Z"}, {k(Kind::Control)}},
     {"F1 keypad form", {"\x1bOP"}, {k(Kind::Control)}},
-    {"F1 of the Linux console", {"\x1b[[A" "x"}, {k(Kind::Control), c('x')}},
+    {"F1 of the Linux console",
+     {"\x1b[[A"
+      "x"},
+     {k(Kind::Control), c('x')}},
     {"Ctrl+Home has no meaning", {"\x1b[1;5H"}, {k(Kind::Control)}},
     {"private CSI form", {"\x1b[?1;2c"}, {k(Kind::Control)}},
     {"three parameters", {"\x1b[1;5;2D"}, {k(Kind::Control)}},
-    {"rxvt Shift+Home ends at $", {"\x1b[7$" "a"}, {k(Kind::Control), c('a')}},
+    {"rxvt Shift+Home ends at $",
+     {"\x1b[7$"
+      "a"},
+     {k(Kind::Control), c('a')}},
     {"huge parameter", {"\x1b[99999999999999999999D"}, {k(Kind::Left)}},
-    {"overlong sequence", {"\x1b[1111111111111111111111111111111111111111111D" "x"},
+    {"overlong sequence",
+     {"\x1b[1111111111111111111111111111111111111111111D"
+      "x"},
      {k(Kind::Control), c('x')}},
-    {"cut short by Ctrl+C, which still breaks", {"\x1b[1;\x03"}, {k(Kind::Control), k(Kind::Break)}},
+    {"cut short by Ctrl+C, which still breaks",
+     {"\x1b[1;\x03"},
+     {k(Kind::Control), k(Kind::Break)}},
     {"cut short by a new sequence", {"\x1b[1\x1b[D"}, {k(Kind::Control), k(Kind::Left)}},
     {"cut short by UTF-8", {"\x1b[\xc3\xa9"}, {k(Kind::Control), c('\x82')}},
     {"rest never came", {"\x1b[1;5", kWaitRanOut, "x"}, {k(Kind::Control), c('x')}},
     {"Linux function key never finished", {"\x1b[[", kWaitRanOut}, {k(Kind::Control)}},
 };
+// clang-format on
 
 class KeyDecoderCase : public testing::TestWithParam<Case> {};
 
@@ -150,8 +175,10 @@ TEST_P(KeyDecoderCase, DecodesAsRecorded) {
   EXPECT_FALSE(decoder.pending()) << "a sequence is still open at the end";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Recorded, KeyDecoderCase, testing::ValuesIn(kCases),
                          testsupport::CaseName());
+// clang-format on
 
 TEST(KeyDecoder, PendingOnlyWhileASequenceIsOpen) {
   // The front end waits the short time only while pending() holds; a lone Escape must keep

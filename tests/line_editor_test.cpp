@@ -55,6 +55,7 @@ TEST_P(Editing, LeavesTextPositionAndMode) {
 
 const Key kLeft = Key::of(Kind::Left);
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Keys, Editing,
     testing::Values(
@@ -135,6 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"NulAndHighBytes", join({typed(std::string_view("\0\xFF", 2))}), std::string("\0\xFF", 2), 2,
                  false}),
     [](const testing::TestParamInfo<EditCase>& param) { return std::string(param.param.name); });
+// clang-format on
 
 TEST(LineEditor, EndingKeysGiveTheirOutcomeAndKeepTheText) {
   const std::pair<Kind, Outcome> table[] = {

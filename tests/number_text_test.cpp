@@ -37,6 +37,7 @@ TEST_P(SingleShortForm, ShowsTheSignedShortForm) {
   EXPECT_EQ(shortForm(GetParam().value), GetParam().text) << "value " << GetParam().value;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, SingleShortForm,
     testing::Values(
@@ -53,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         SingleCase{0.00000015f, " 1.5E-07"}, SingleCase{0.00001234f, " 1.234E-05"},
         SingleCase{0.001234f, " .001234"}, SingleCase{0.01234567f, " 1.234567E-02"},
         SingleCase{0.1234567f, " .1234567"}, SingleCase{1e38f, " 1E+38"}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Edges, SingleShortForm,
     testing::Values(
@@ -76,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         SingleCase{std::numeric_limits<float>::denorm_min(), " 1.401298E-45"},
         SingleCase{-std::numeric_limits<float>::denorm_min(), "-1.401298E-45"},
         SingleCase{1e20f, " 1E+20"}, SingleCase{8388607.5f, " 8388608"}));
+// clang-format on
 
 TEST(SingleShortForm, NonFiniteValuesStillGiveASignedText) {
   EXPECT_EQ(shortForm(std::numeric_limits<float>::infinity()), " INF");
@@ -114,8 +118,8 @@ TEST(SingleShortForm, AgreesWithExactConversionOverTheWholeRange) {
     };
     round(16);
     round(7);
-    const std::string reference = digits.substr(0, 1) + "." + digits.substr(1) + "e" +
-                                  std::to_string(power);
+    const std::string reference =
+        digits.substr(0, 1) + "." + digits.substr(1) + "e" + std::to_string(power);
     const std::string shown = shortForm(value);
     ASSERT_EQ(std::strtod(shown.c_str(), nullptr), std::strtod(reference.c_str(), nullptr))
         << "bits " << bits << " shown " << shown << " reference " << reference;
@@ -136,10 +140,9 @@ struct WholeCase {
 
 class WholeShortForm : public testing::TestWithParam<WholeCase> {};
 
-TEST_P(WholeShortForm, KeepsEveryDigit) {
-  EXPECT_EQ(shortForm(GetParam().value), GetParam().text);
-}
+TEST_P(WholeShortForm, KeepsEveryDigit) { EXPECT_EQ(shortForm(GetParam().value), GetParam().text); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, WholeShortForm,
     testing::Values(WholeCase{0, " 0"}, WholeCase{123, " 123"}, WholeCase{-1, "-1"},
@@ -149,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WholeCase{std::numeric_limits<std::int64_t>::max(), " 9223372036854775807"},
                     WholeCase{std::numeric_limits<std::int64_t>::min(),
                               "-9223372036854775808"}));
+// clang-format on
 
 TEST(WholeShortForm, IntOverloadIsTheWholeForm) {
   EXPECT_EQ(shortForm(10000000), " 10000000");
@@ -162,8 +166,11 @@ struct CountCase {
 
 class CountForm : public testing::TestWithParam<CountCase> {};
 
-TEST_P(CountForm, ShowsTheNearestSingle) { EXPECT_EQ(countForm(GetParam().count), GetParam().text); }
+TEST_P(CountForm, ShowsTheNearestSingle) {
+  EXPECT_EQ(countForm(GetParam().count), GetParam().text);
+}
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, CountForm,
     testing::Values(CountCase{0, " 0"}, CountCase{7, " 7"}, CountCase{9999999, " 9999999"},
@@ -171,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // 16777217 has no single of its own; it shows as its neighbour.
                     CountCase{16777217, " 1.677722E+07"}, CountCase{123456789, " 1.234568E+08"},
                     CountCase{std::numeric_limits<std::uint64_t>::max(), " 1.844674E+19"}));
+// clang-format on
 
 struct HexCase {
   std::int64_t value;
@@ -183,6 +191,7 @@ TEST_P(HexText, UpperCaseDigitsWithoutLeadingZeros) {
   EXPECT_EQ(hexText(GetParam().value), GetParam().text);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, HexText,
     testing::Values(HexCase{0, "0"}, HexCase{1, "1"}, HexCase{15, "F"}, HexCase{16, "10"},
@@ -192,6 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HexCase{-1, "FFFFFFFF"}, HexCase{-16, "FFFFFFF0"},
                     HexCase{-2147483648LL, "80000000"},
                     HexCase{0x123456789LL, "123456789"}));
+// clang-format on
 
 struct ReadCase {
   std::string text;
@@ -212,6 +222,7 @@ TEST_P(TextToNumber, ReadsTheNumberAtTheStart) {
 
 const double kInf = std::numeric_limits<double>::infinity();
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, TextToNumber,
     testing::Values(
@@ -238,6 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"&H1 0", 1}, ReadCase{" &H10", 16}, ReadCase{"&", 0},
         ReadCase{"&H", 0}, ReadCase{"&X1", 0}, ReadCase{"-&H10", 0},
         ReadCase{"&HG", 0}));
+// clang-format on
 
 TEST(TextToNumber, LongTextsOfDigitsAreReadWhole) {
   EXPECT_EQ(textToNumber(std::string(400, '9')), kInf);
@@ -252,9 +264,9 @@ TEST(NumberScan, TellsWhetherANumberStoodThereAndWhereItEnded) {
     std::size_t end;
   };
   const Case cases[] = {
-      {"", false, 0},      {"abc", false, 0},   {"-", false, 0},     {".", false, 0},
-      {"&H", false, 0},    {"3", true, 1},      {" 3 ", true, 2},    {"3 4x", true, 3},
-      {"1E5%", true, 3},   {"1E", true, 2},     {"&H1F ", true, 4},  {"&H1 0", true, 3},
+      {"", false, 0},      {"abc", false, 0}, {"-", false, 0},    {".", false, 0},
+      {"&H", false, 0},    {"3", true, 1},    {" 3 ", true, 2},   {"3 4x", true, 3},
+      {"1E5%", true, 3},   {"1E", true, 2},   {"&H1F ", true, 4}, {"&H1 0", true, 3},
       {"- 2.5 ", true, 5}, {"&17", true, 3},
   };
   for (const Case& c : cases) {
@@ -299,11 +311,13 @@ TEST_P(SetField, FillsExactlyTheWidth) {
   EXPECT_EQ(setField(GetParam().width, GetParam().text), GetParam().field);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, SetField,
     testing::Values(FieldCase{4, " 12", " 12 "}, FieldCase{4, " 1234", " 123"},
                     FieldCase{4, " 0", " 0  "}, FieldCase{1, "", " "}, FieldCase{0, "abc", ""},
                     FieldCase{7, "abcdefg", "abcdefg"}, FieldCase{13, "E1M1", "E1M1         "},
                     FieldCase{4, std::string("AB\0\0\0", 5), std::string("AB\0\0", 4)}));
+// clang-format on
 
 }  // namespace

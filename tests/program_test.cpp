@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "common/program/failure.h"
 #include "common/console/fake_device.h"
 #include "common/files/memory_file_system.h"
+#include "common/program/failure.h"
 #include "tests/support/forwarding_file.h"
 #include "tests/support/golden.h"
 
@@ -132,65 +132,99 @@ std::vector<Key> typedThenBreak(std::string_view text) {
   return keys;
 }
 
+// clang-format off
 const ExitCase kExitCases[] = {
-    {"BodyReturns", [] { return FakeDevice::withLines({}); },
+    {"BodyReturns",
+     [] { return FakeDevice::withLines({}); },
      [](Console& c, Files& f, FakeDevice&) {
        openReport(f);
        c.printText("done", LineEnd::Yes);
      },
-     0, {"done"}, 0, ""},
-    {"EndProgramShowsNothingMore", [] { return FakeDevice::withLines({"spare"}); },
+     0,
+     {"done"},
+     0,
+     ""},
+    {"EndProgramShowsNothingMore",
+     [] { return FakeDevice::withLines({"spare"}); },
      [](Console& c, Files& f, FakeDevice&) {
        openReport(f);
        c.printText("bye", LineEnd::No);
        c.tone(100, 20);
        c.endProgram();
      },
-     0, {"bye"}, 0, ""},
+     0,
+     {"bye"},
+     0,
+     ""},
     // From column 1 the first line end of the report leaves an empty row.
-    {"FailureReportFromColumnOne", [] { return FakeDevice::withLines({}); },
+    {"FailureReportFromColumnOne",
+     [] { return FakeDevice::withLines({}); },
      [](Console& c, Files& f, FakeDevice&) {
        openReport(f);
        c.printText("abc", LineEnd::Yes);
        c.tone(100, 10);
        throw common::Failure(common::Fault::PathNotFound, {common::Operation::OpenFile, 2});
      },
-     1, {"abc", "", "Path not found in module CENSARA  at address 0A01:0002", "", kHit}, 1, ""},
-    {"FailureReportBehindText", [] { return FakeDevice::withLines({"k"}); },
+     1,
+     {"abc", "", "Path not found in module CENSARA  at address 0A01:0002", "", kHit},
+     1,
+     ""},
+    {"FailureReportBehindText",
+     [] { return FakeDevice::withLines({"k"}); },
      [](Console& c, Files&, FakeDevice&) {
        c.printText("abc", LineEnd::No);
        throw common::Failure(common::Fault::DiskFull, {common::Operation::WriteBytes, 2});
      },
-     1, {"abc", "Disk full in module CENSARA  at address 0A04:0002", "", kHit}, 1, ""},
+     1,
+     {"abc", "Disk full in module CENSARA  at address 0A04:0002", "", kHit},
+     1,
+     ""},
     // A real refusal of the file layer: the folder of the name does not exist.
-    {"FailureOfAnOpen", [] { return FakeDevice::withLines({}); },
+    {"FailureOfAnOpen",
+     [] { return FakeDevice::withLines({}); },
      [](Console&, Files& f, FakeDevice&) {
        f.openFile("NOWHERE/REPORT.TXT", 2, common::Access::ReadWrite);
      },
-     1, {"", "Path not found in module CENSARA  at address 0A01:0002", "", kHit}, 1, ""},
-    {"BreakWhileTyping", [] { return FakeDevice::withKeys(typedThenBreak("ab")); },
+     1,
+     {"", "Path not found in module CENSARA  at address 0A01:0002", "", kHit},
+     1,
+     ""},
+    {"BreakWhileTyping",
+     [] { return FakeDevice::withKeys(typedThenBreak("ab")); },
      [](Console& c, Files& f, FakeDevice&) {
        openReport(f);
        c.tone(100, 10);
        c.askText("FILE NAME");
      },
-     130, {"FILE NAME? ab*Break*", kHit}, 1, ""},
-    {"BreakAtAPrint", [] { return FakeDevice::withLines({}); },
+     130,
+     {"FILE NAME? ab*Break*", kHit},
+     1,
+     ""},
+    {"BreakAtAPrint",
+     [] { return FakeDevice::withLines({}); },
      [](Console& c, Files&, FakeDevice& d) {
        c.printText("E1M1", LineEnd::Yes);
        d.requestBreak();
        c.printText("E1M2", LineEnd::Yes);
      },
-     130, {"E1M1", "*Break*", kHit}, 1, ""},
-    {"InputEndsAtAQuestion", [] { return FakeDevice::withLines({"first"}); },
+     130,
+     {"E1M1", "*Break*", kHit},
+     1,
+     ""},
+    {"InputEndsAtAQuestion",
+     [] { return FakeDevice::withLines({"first"}); },
      [](Console& c, Files& f, FakeDevice&) {
        openReport(f);
        c.tone(100, 10);
        c.askText("ONE");
        c.askText("TWO");
      },
-     3, {"ONE? first", "TWO?"}, 0, "censara: standard input ended\n"},
+     3,
+     {"ONE? first", "TWO?"},
+     0,
+     "censara: standard input ended\n"},
 };
+// clang-format on
 
 class WaysOut : public testing::TestWithParam<ExitCase> {};
 
@@ -199,10 +233,9 @@ TEST_P(WaysOut, StatusScreenAndOrder) {
   CountingFileSystem files;
   ObservedDevice device(c.device(), files);
   testing::internal::CaptureStderr();
-  const int status =
-      common::runOnDevice(kInfo, device, files, [&](Console& console, Files& opened) {
-        c.body(console, opened, device.fake());
-      });
+  const int status = common::runOnDevice(
+      kInfo, device, files,
+      [&](Console& console, Files& opened) { c.body(console, opened, device.fake()); });
   const std::string error = testing::internal::GetCapturedStderr();
   EXPECT_EQ(c.status, status);
   testsupport::expectSameText(rows(c.screen), device.screen().dump());
@@ -229,10 +262,12 @@ TEST_P(WaysOut, StatusScreenAndOrder) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Program, WaysOut, testing::ValuesIn(kExitCases),
                          [](const testing::TestParamInfo<ExitCase>& param) {
                            return std::string(param.param.name);
                          });
+// clang-format on
 
 TEST(FailureReport, InputEndedShowsNothingMoreThanThePrompt) {
   CountingFileSystem files;
@@ -276,9 +311,8 @@ TEST(FailureReport, InputEndedMessageComesAfterTheHandBack) {
   CountingFileSystem files;
   MarkedRestoreDevice device(FakeDevice::withLines({}));
   testing::internal::CaptureStderr();
-  const int status = common::runOnDevice(kInfo, device, files, [](Console& console, Files&) {
-    console.askText("Q");
-  });
+  const int status = common::runOnDevice(kInfo, device, files,
+                                         [](Console& console, Files&) { console.askText("Q"); });
   const std::string error = testing::internal::GetCapturedStderr();
   EXPECT_EQ(3, status);
   EXPECT_EQ("[handed back]censara: standard input ended\n", error);
@@ -302,10 +336,12 @@ TEST_P(ModuleNames, UpperCasedInAFieldOfEight) {
             device.screen().dump().substr(1, device.screen().dump().find('\n', 1) - 1));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Program, ModuleNames,
                          testing::Values(ModuleCase{"vistaro", "VISTARO "},
                                          ModuleCase{"abcdefghij", "ABCDEFGH"},
                                          ModuleCase{"x-1", "X-1     "}));
+// clang-format on
 
 // --- the command line and the choice of front end -------------------------------------
 
@@ -323,11 +359,11 @@ RunResult runWithArguments(std::vector<std::string> arguments) {
   argv.push_back(nullptr);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  const int status = common::runMain(kInfo, static_cast<int>(argv.size()) - 1, argv.data(),
-                                     [](Console& console, Files&) {
-                                       console.printText("the body ran", LineEnd::Yes);
-                                     });
-  RunResult run{status, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+  const int status = common::runMain(
+      kInfo, static_cast<int>(argv.size()) - 1, argv.data(),
+      [](Console& console, Files&) { console.printText("the body ran", LineEnd::Yes); });
+  RunResult run{status, testing::internal::GetCapturedStdout(),
+                testing::internal::GetCapturedStderr()};
   return run;
 }
 
@@ -349,6 +385,7 @@ TEST_P(Arguments, StatusAndOutput) {
 
 const std::string kUsageLine = "usage: censara [--help | --version]\n";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Program, Arguments,
     testing::Values(ArgumentCase{{"--version"}, 0, std::string("censara ") + CENSUS_VERSION + "\n", ""},
@@ -358,6 +395,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgumentCase{{""}, 2, "", kUsageLine},
                     ArgumentCase{{"--help", "--version"}, 2, "", kUsageLine},
                     ArgumentCase{{"--version", "x"}, 2, "", kUsageLine}));
+// clang-format on
 
 #ifndef _WIN32  // runs over the POSIX descriptors; on Windows whole runs of the .exe files do
 // Standard input and output taken from files for the length of one run.

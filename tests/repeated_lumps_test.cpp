@@ -26,8 +26,8 @@ using testsupport::Bytes;
 // Lumps of each kind with different counts, so that a tally taken from the wrong lump shows.
 Bytes thingsLump(int variant) {
   using namespace testsupport;
-  std::vector<Bytes> records{thing(1, 7), thing(66, 7), thing(2005, static_cast<std::uint8_t>(variant)),
-                             thing(82, 16)};
+  std::vector<Bytes> records{thing(1, 7), thing(66, 7),
+                             thing(2005, static_cast<std::uint8_t>(variant)), thing(82, 16)};
   for (int i = 0; i < variant; ++i) records.push_back(thing(81, 3));
   // A last record of nine bytes: counted by the report program, not by the viewer.
   records.push_back(cut(thing(66, 7), 9));
@@ -55,11 +55,13 @@ struct Use {
   int variant;
 };
 
+// clang-format off
 const std::vector<Use> kUses{
     {"THINGS", 0},   {"LINEDEFS", 0}, {"SECTORS", 0}, {"REJECT", 0},   {"THINGS", 0},
     {"THINGS", 1},   {"LINEDEFS", 1}, {"THINGS", 0},  {"SECTORS", 2},  {"SECTORS", 0},
     {"LINEDEFS", 0}, {"THINGS", 2},   {"THINGS", 1},  {"LINEDEFS", 2}, {"SECTORS", 2},
 };
+// clang-format on
 
 Bytes lumpOf(const Use& use) {
   const std::string name = use.name;
@@ -164,15 +166,19 @@ TEST_P(RepeatedLumps, ReportAndScreensAsIfEveryEntryHadItsOwnBytes) {
   EXPECT_EQ(vistaroShared.transcript, expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Choices, RepeatedLumps,
                          ::testing::Values(Answers{"7", "Y"}, Answers{"1", "N"}, Answers{"5", "Y"}));
+// clang-format on
 
 // In batch mode each WAD is counted from its own bytes, even where the lumps of two WADs
 // stand at the same offsets with the same sizes.
 TEST(RepeatedLumpsInBatch, EachWadCountsItsOwnBytes) {
   using namespace testsupport;
-  const Bytes first = WadBuilder().marker("E1M1").lump("THINGS", thing(66, 7)).lump("SECTORS", sector(9)).bytes();
-  const Bytes second = WadBuilder().marker("E1M1").lump("THINGS", thing(5, 7)).lump("SECTORS", sector(5)).bytes();
+  const Bytes first =
+      WadBuilder().marker("E1M1").lump("THINGS", thing(66, 7)).lump("SECTORS", sector(9)).bytes();
+  const Bytes second =
+      WadBuilder().marker("E1M1").lump("THINGS", thing(5, 7)).lump("SECTORS", sector(5)).bytes();
   ASSERT_EQ(first.size(), second.size());
   const auto reportOf = [](const std::vector<std::pair<std::string, Bytes>>& wads, bool batch) {
     common::MemoryFileSystem files;
@@ -209,7 +215,9 @@ TEST(TallyMemo, GivesWhatCountingAfreshGives) {
   testsupport::OpenedWad wad(builder.bytes());
   auto entryOf = [&](int variant, int kind, std::uint64_t sizeCut) {
     core::LumpEntry entry;
-    const Bytes data = kind == 0 ? thingsLump(variant) : kind == 1 ? linedefsLump(variant) : sectorsLump(variant);
+    const Bytes data = kind == 0   ? thingsLump(variant)
+                       : kind == 1 ? linedefsLump(variant)
+                                   : sectorsLump(variant);
     entry.offset = builder.dataOffset(static_cast<std::size_t>(3 * variant + kind));
     entry.size = data.size() - sizeCut;
     return entry;
@@ -222,7 +230,8 @@ TEST(TallyMemo, GivesWhatCountingAfreshGives) {
     core::CrusherSet crushers;
   };
   const Rules a{7, core::Multiplayer::Include, core::CountAt::FlagsByte, core::CrusherSet::With141};
-  const Rules b{7, core::Multiplayer::Include, core::CountAt::LastByte, core::CrusherSet::Without141};
+  const Rules b{7, core::Multiplayer::Include, core::CountAt::LastByte,
+                core::CrusherSet::Without141};
   const Rules c{4, core::Multiplayer::Exclude, core::CountAt::FlagsByte, core::CrusherSet::With141};
   const Rules d{7, core::Multiplayer::Exclude, core::CountAt::FlagsByte, core::CrusherSet::With141};
   struct Stretch {
@@ -231,8 +240,9 @@ TEST(TallyMemo, GivesWhatCountingAfreshGives) {
   };
   // The same few lumps under each set of rules in turn, then a long run under one.
   const std::vector<Stretch> stretches{
-      {a, {0, 1, 0}}, {b, {0, 1, 0}}, {a, {1, 0}}, {c, {0, 1}}, {d, {0, 1}},
-      {a, {0, 0, 1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0, 1, 11, 11, 3, 2}}};
+      {a, {0, 1, 0}}, {b, {0, 1, 0}},
+      {a, {1, 0}},    {c, {0, 1}},
+      {d, {0, 1}},    {a, {0, 0, 1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0, 1, 11, 11, 3, 2}}};
 
   core::TallyMemo memo;
   core::ThingTallies viaMemo{};
@@ -244,9 +254,12 @@ TEST(TallyMemo, GivesWhatCountingAfreshGives) {
       for (std::uint64_t sizeCut : {0u, 1u, 0u}) {
         ++step;
         const core::LumpEntry things = entryOf(variant, 0, sizeCut);
-        memo.tallyThings(wad.files(), wad.channel(), things, r.choice, r.multiplayer, r.countAt, viaMemo);
-        core::tallyThings(wad.files(), wad.channel(), things, r.choice, r.multiplayer, r.countAt, afresh);
-        for (std::size_t g = 0; g < 3; ++g) ASSERT_EQ(viaMemo[g].counts, afresh[g].counts) << "step " << step;
+        memo.tallyThings(wad.files(), wad.channel(), things, r.choice, r.multiplayer, r.countAt,
+                         viaMemo);
+        core::tallyThings(wad.files(), wad.channel(), things, r.choice, r.multiplayer, r.countAt,
+                          afresh);
+        for (std::size_t g = 0; g < 3; ++g)
+          ASSERT_EQ(viaMemo[g].counts, afresh[g].counts) << "step " << step;
         const core::LumpEntry lines = entryOf(variant, 1, sizeCut * 8);
         ASSERT_EQ(memo.countLinedefs(wad.files(), wad.channel(), lines, r.crushers),
                   core::countLinedefs(wad.files(), wad.channel(), lines, r.crushers))
@@ -265,9 +278,10 @@ TEST(TallyMemo, GivesWhatCountingAfreshGives) {
 // from its own bytes.
 TEST(TallyMemo, ClearForgetsTheLumpsOfTheFileBefore) {
   const Bytes first = testsupport::WadBuilder().lump("SECTORS", sectorsLump(1)).bytes();
-  const Bytes second = testsupport::WadBuilder()
-                           .lump("SECTORS", testsupport::join({testsupport::sector(6), testsupport::sector(16)}))
-                           .bytes();
+  const Bytes second =
+      testsupport::WadBuilder()
+          .lump("SECTORS", testsupport::join({testsupport::sector(6), testsupport::sector(16)}))
+          .bytes();
   core::LumpEntry entry;
   entry.offset = 12;
   entry.size = sectorsLump(1).size();

@@ -77,8 +77,8 @@ Outcome runCensara(common::MemoryFileSystem& fileSystem, std::vector<std::string
     const std::size_t lineStart = before.find_last_of("\n\f");
     const long ticks = std::lround(static_cast<double>(sound.duration.count()) /
                                    static_cast<double>(common::kTick.count()));
-    run.tones.push_back({sound.hz, ticks,
-                         lineStart == std::string::npos ? before : before.substr(lineStart + 1)});
+    run.tones.push_back(
+        {sound.hz, ticks, lineStart == std::string::npos ? before : before.substr(lineStart + 1)});
   }
   return run;
 }
@@ -108,10 +108,9 @@ TEST(CensaraRun, WorkedExampleOfTheFirstThingsLump) {
   things.push_back(thing(66, 1));   // group 1 only: not selected
   things.push_back(thing(66, 16));  // multiplayer only: left out
   common::MemoryFileSystem fileSystem;
-  fileSystem.addFile("MYMAPS.WAD", testsupport::WadBuilder()
-                                       .marker("E1M1")
-                                       .lump("THINGS", testsupport::join(things))
-                                       .bytes());
+  fileSystem.addFile(
+      "MYMAPS.WAD",
+      testsupport::WadBuilder().marker("E1M1").lump("THINGS", testsupport::join(things)).bytes());
   const Outcome run = runCensara(fileSystem, {"REPORT.TXT", "N", "mymaps.wad", "2", "N", "N"});
   EXPECT_EQ(run.status, 0);
 
@@ -143,7 +142,6 @@ TEST(CensaraRun, WorkedExampleOfTheFirstThingsLump) {
   ASSERT_NE(start, std::string::npos) << run.transcript;
   testsupport::expectSameText(expectedScreen, run.transcript.substr(start, expectedScreen.size()));
 }
-
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
@@ -180,6 +178,7 @@ TEST_P(CensaraRefusal, ToldAndAskedAgain) {
 
 constexpr const char* kReportPrompt = "FILE NAME OF TEXT FILE TO BE GENERATED (.TXT): ? ";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Answers, CensaraRefusal,
     testing::Values(
@@ -242,6 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{100, 10, "DO YOU WANT MULTIPLAYER MODE ITEMS INCLUDED (Y/N)? N"}},
                     "(Y/N)? N\nMISSPELLED OR MISSING FILE\nPRESS <enter> TO REDO FROM THE BEGINNING? \n"
                     "\fHeretic version of CENSARA\n\nR.TXT\nNOPE.WAD\n\n"}));
+// clang-format on
 
 // The size line names the WAD by the part of the answer behind its last backslash, upper-cased;
 // only the backslash separates there, so a slash keeps the whole answer in the line.
@@ -257,19 +257,23 @@ TEST_P(CensaraWadAnswer, SizeLineNamesTheBareWad) {
   fileSystem.addFile("C:/GAMES/E1.WAD", realWad("E3M8.WAD"));
   const Outcome run = runCensara(fileSystem, {"R.TXT", "N", GetParam().answer, "2", "N", "N"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.transcript.find(std::string("\n") + GetParam().sizeLine + " contains 5867 bytes.\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.transcript.find(std::string("\n") + GetParam().sizeLine + " contains 5867 bytes.\n"),
+      std::string::npos)
       << run.transcript;
-  EXPECT_NE(fileSystem.text("R.TXT").find(std::string("\r\n") + GetParam().sizeLine + "\r\n E3M8\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      fileSystem.text("R.TXT").find(std::string("\r\n") + GetParam().sizeLine + "\r\n E3M8\r\n"),
+      std::string::npos);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Answers, CensaraWadAnswer,
                          testing::Values(WadAnswerCase{"C:\\GAMES\\E1.WAD", "E1.WAD"},
                                          WadAnswerCase{"c:\\games\\e1.wad", "E1.WAD"},
                                          WadAnswerCase{"C:/GAMES/E1.WAD", "C:/GAMES/E1.WAD"},
                                          WadAnswerCase{"c:\\games/e1.wad", "GAMES/E1.WAD"},
                                          WadAnswerCase{"C:\\\\GAMES\\\\E1.WAD", "E1.WAD"}));
+// clang-format on
 
 TEST(CensaraRun, AMissingWadLeavesNoFileAndNoReport) {
   common::MemoryFileSystem fileSystem;
@@ -285,14 +289,13 @@ TEST(CensaraRun, SameAndRestarts) {
   common::MemoryFileSystem fileSystem;
   fileSystem.addFile("E3M8.WAD", realWad("E3M8.WAD"));
   fileSystem.addFile("REPORT.TXT", std::string_view("OLD REPORT\r\n"));
-  const Outcome run = runCensara(fileSystem, {"REPORT.TXT", "N", "E3M8.WAD", "2", "N", "Y",
-                                              "same", "N", "same", "3", "Y", "yes", "quit"});
+  const Outcome run = runCensara(fileSystem, {"REPORT.TXT", "N", "E3M8.WAD", "2", "N", "Y", "same",
+                                              "N", "same", "3", "Y", "yes", "quit"});
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.tones.empty());
   // The title block of a restart shows the names of the pass before.
-  EXPECT_EQ(occurrences(run.transcript,
-                        "\fHeretic version of CENSARA\n\nREPORT.TXT\nE3M8.WAD\n\n" +
-                            std::string(kReportPrompt)),
+  EXPECT_EQ(occurrences(run.transcript, "\fHeretic version of CENSARA\n\nREPORT.TXT\nE3M8.WAD\n\n" +
+                                            std::string(kReportPrompt)),
             2u);
   EXPECT_EQ(occurrences(run.transcript, "Skill level(s) to examine\n"), 2u);
   EXPECT_EQ(occurrences(run.transcript, "DO YOU WANT MULTIPLAYER MODE ITEMS INCLUDED (Y/N)?"), 2u);
@@ -300,7 +303,8 @@ TEST(CensaraRun, SameAndRestarts) {
   EXPECT_EQ(endOf(run.transcript, 7), "? quit\n");
 
   const std::string report = fileSystem.text("REPORT.TXT");
-  EXPECT_TRUE(report.starts_with("OLD REPORT\r\n\r\n\r\n\r\n\r\n\r\nE3M8.WAD\r\n E3M8\r\nSKILL:  b"));
+  EXPECT_TRUE(
+      report.starts_with("OLD REPORT\r\n\r\n\r\n\r\n\r\n\r\nE3M8.WAD\r\n E3M8\r\nSKILL:  b"));
   // Each WAD starts with the first-map lead-in again.
   EXPECT_NE(report.find("BYTES\r\n\r\n\r\n\r\n\r\n\r\n* E3M8.WAD\r\n E3M8\r\nSKILL: thou art"),
             std::string::npos);
@@ -323,8 +327,8 @@ TEST(CensaraRun, EveryOutputStartsAtTheEndOfTheReport) {
                          .lump("SECTORS", testsupport::join({sector(9), sector(40), sector(16)}))
                          .bytes());
   fileSystem.addFile("B.TXT", std::string_view("B"));
-  const Outcome run = runCensara(fileSystem, {"A.TXT", "N", "E3M8.WAD", "7", "N", "Y", "B.TXT",
-                                              "N", "LINES.WAD", "1", "N", "N"});
+  const Outcome run = runCensara(fileSystem, {"A.TXT", "N", "E3M8.WAD", "7", "N", "Y", "B.TXT", "N",
+                                              "LINES.WAD", "1", "N", "N"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(fileSystem.text("B.TXT"),
             "BEXITS :  2       SECRET EXITS :  0       CRUSHERS :  1       TELEPORTERS :  1  \r\n"
@@ -356,8 +360,9 @@ TEST(CensaraRun, EntriesOfAnOddWad) {
   EXPECT_EQ(endOf(report, 27), "REJECT HAS   7      BYTES\r\n");
   EXPECT_NE(run.transcript.find("E0M0   MAP 0   SKILL:  thou needeth"), std::string::npos);
   const std::string shown = run.transcript.substr(run.transcript.rfind(" 0   0   0\n"));
-  EXPECT_EQ(shown, " 0   0   0\nTHINGS2 \nAB      \nREJECT  \n\f\n\n\n"
-                   "DO YOU WANT TO PROCESS ANOTHER FILE? (Y/N)? N\n");
+  EXPECT_EQ(shown,
+            " 0   0   0\nTHINGS2 \nAB      \nREJECT  \n\f\n\n\n"
+            "DO YOU WANT TO PROCESS ANOTHER FILE? (Y/N)? N\n");
 }
 
 // Two maps in one WAD: only the first THINGS lump gets the lead-in; each map its heading.
@@ -391,10 +396,9 @@ TEST(CensaraRun, LargeCounts) {
   std::vector<Bytes> things(12345, thing(66, 7));
   things.insert(things.end(), 1234, thing(1, 7));
   common::MemoryFileSystem fileSystem;
-  fileSystem.addFile("BIG.WAD", testsupport::WadBuilder()
-                                    .marker("E1M1")
-                                    .lump("THINGS", testsupport::join(things))
-                                    .bytes());
+  fileSystem.addFile(
+      "BIG.WAD",
+      testsupport::WadBuilder().marker("E1M1").lump("THINGS", testsupport::join(things)).bytes());
   const Outcome run = runCensara(fileSystem, {"R.TXT", "N", "BIG.WAD", "2", "N", "N"});
   EXPECT_EQ(run.status, 0);
   const std::string report = fileSystem.text("R.TXT");
@@ -410,10 +414,10 @@ TEST(CensaraRun, AReportInAMissingFolderEndsInTheFailureReport) {
   const Outcome run =
       runCensara(fileSystem, {"NOFOLDER\\REPORT.TXT", "N", "E3M8.WAD", "7", "N", "N"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(run.transcript.ends_with(
-      "E3M8.WAD contains 5867 bytes.\nE3M8    \n\n"
-      "Path not found in module CENSARA  at address 0A01:0002\n\n"
-      "Hit any key to return to system\n"))
+  EXPECT_TRUE(
+      run.transcript.ends_with("E3M8.WAD contains 5867 bytes.\nE3M8    \n\n"
+                               "Path not found in module CENSARA  at address 0A01:0002\n\n"
+                               "Hit any key to return to system\n"))
       << run.transcript;
   EXPECT_FALSE(fileSystem.exists("NOFOLDER"));
 }
@@ -424,8 +428,9 @@ TEST(CensaraRun, AFullDiskEndsInTheFailureReport) {
   fileSystem.limitWrites(100);
   const Outcome run = runCensara(fileSystem, {"R.TXT", "N", "E3M8.WAD", "7", "N", "N"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.transcript.find("E3M8    \n\n\n\nDisk full in module CENSARA  at address 0A04:0002\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.transcript.find("E3M8    \n\n\n\nDisk full in module CENSARA  at address 0A04:0002\n"),
+      std::string::npos)
       << run.transcript;
 }
 
@@ -459,7 +464,8 @@ TEST(CensaraRun, AReportThatIsTheWadIsRefused) {
       {report.string(), "N", (folder / "E3M8.WAD").string(), "7", "N", "N"});
   const int status = common::runOnDevice(report::kCensara, device, *disk, report::runCensara);
   EXPECT_EQ(status, 1);
-  EXPECT_NE(device.transcript().find("\nPath/File access error in module CENSARA  at address 0A01:0002\n"),
+  EXPECT_NE(device.transcript().find(
+                "\nPath/File access error in module CENSARA  at address 0A01:0002\n"),
             std::string::npos)
       << device.transcript();
   EXPECT_EQ(readFile((folder / "E3M8.WAD").string()), before);
@@ -480,18 +486,21 @@ TEST_P(CensaraRealMap, MatchesTheStoredRun) {
   const RealMapCase& c = GetParam();
   common::MemoryFileSystem fileSystem;
   fileSystem.addFile(c.wad, realWad(c.wad));
-  const Outcome run = runCensara(fileSystem, {"REPORT.TXT", "N", c.wad, c.skill, c.multiplayer, "N"});
+  const Outcome run =
+      runCensara(fileSystem, {"REPORT.TXT", "N", c.wad, c.skill, c.multiplayer, "N"});
   EXPECT_EQ(run.status, 0);
   expectGolden(std::string(c.golden) + "-screen.txt", run.transcript);
   expectGolden(std::string(c.golden) + "-REPORT.TXT", fileSystem.text("REPORT.TXT"));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Maps, CensaraRealMap,
                          testing::Values(RealMapCase{"E1M1.WAD", "1", "N", "e1m1-skill1"},
                                          RealMapCase{"E4M2.WAD", "6", "Y", "e4m2-skill6-multi"},
                                          RealMapCase{"DM3.WAD", "5", "N", "dm3-skill5"},
                                          RealMapCase{"E1M9.WAD", "7", "YES", "e1m9-skill7-multi"},
                                          RealMapCase{"PH.WAD", "4", "no", "ph-skill4"}));
+// clang-format on
 
 // Batch mode with a saved DOS wide listing: the heading's path, names between blanks, tabs
 // and CR LF, a bracketed name, a lower-case name, and listed WADs that are missing.
@@ -500,15 +509,16 @@ TEST(CensaraBatch, ADosListing) {
   fileSystem.addFile("C:/WADS/E3M8.WAD", realWad("E3M8.WAD"));
   fileSystem.addFile("C:/WADS/DM3.WAD", realWad("DM3.WAD"));
   fileSystem.addFile("C:/WADS/e1m1.wad", realWad("E1M1.WAD"));
-  fileSystem.addFile("DIR.TXT", std::string_view(
-                                    "\r\n"
-                                    " Volume in drive C is HERETIC\r\n"
-                                    " Volume Serial Number is 1A2B-3C4D\r\n"
-                                    " Directory of C:\\WADS\r\n"
-                                    "\r\n"
-                                    "[.]            [..]           [OLD.WAD]      E3M8.WAD\tREADME.TXT\r\n"
-                                    "e1m1.wad       MISSING.WAD    DM3.WAD\r\n"
-                                    "        7 file(s)      27428 bytes\r\n"));
+  fileSystem.addFile(
+      "DIR.TXT",
+      std::string_view("\r\n"
+                       " Volume in drive C is HERETIC\r\n"
+                       " Volume Serial Number is 1A2B-3C4D\r\n"
+                       " Directory of C:\\WADS\r\n"
+                       "\r\n"
+                       "[.]            [..]           [OLD.WAD]      E3M8.WAD\tREADME.TXT\r\n"
+                       "e1m1.wad       MISSING.WAD    DM3.WAD\r\n"
+                       "        7 file(s)      27428 bytes\r\n"));
   const Outcome run = runCensara(fileSystem, {"REPORT.TXT", "Y", "DIR.TXT", "4", "Y", "N"});
   EXPECT_EQ(run.status, 0);
   // The bracketed name is tried with its opening bracket; both missing names are skipped.
@@ -541,8 +551,9 @@ TEST(CensaraBatch, AListingWithoutWadsLeadsToTheFinalQuestion) {
   const Outcome run = runCensara(fileSystem, {"R.TXT", "yes", "dir.txt", "Y", "SAME", "N", "QUIT"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.transcript.find("Skill level(s)"), std::string::npos);
-  EXPECT_NE(run.transcript.find("NAME OF DIR /W > *.* FILE? dir.txt\n\f\n\n\nDO YOU WANT TO PROCESS"),
-            std::string::npos);
+  EXPECT_NE(
+      run.transcript.find("NAME OF DIR /W > *.* FILE? dir.txt\n\f\n\n\nDO YOU WANT TO PROCESS"),
+      std::string::npos);
   // After the batch, single mode asks its choices again.
   EXPECT_FALSE(fileSystem.exists("R.TXT"));
   EXPECT_TRUE(run.transcript.ends_with("File to be examined (.WAD): ? QUIT\n"));
@@ -581,8 +592,7 @@ TEST(CensaraBatch, ARunLongerThanAnyNameInTheListing) {
     common::MemoryFileSystem fileSystem;
     std::string folders;  // short parts, so only its length makes the name one to refuse
     while (folders.size() <= report::kTokenLimit) folders += "A\\";
-    fileSystem.addFile("DIR.TXT",
-                       "Directory of C:\\WADS\r\n" + folders + "E1.WAD\r\nE3M8.WAD\r\n");
+    fileSystem.addFile("DIR.TXT", "Directory of C:\\WADS\r\n" + folders + "E1.WAD\r\nE3M8.WAD\r\n");
     const Outcome result = runCensara(fileSystem, {"R.TXT", "Y", "DIR.TXT", "2", "N", "N"});
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(result.transcript.ends_with(
@@ -625,20 +635,22 @@ TEST_P(CensaraListing, ExaminesTheListedNamesAndLeavesNoStrayFile) {
     const std::size_t shown = run.transcript.find("\n" + name + "\n", at);
     ASSERT_NE(shown, std::string::npos) << name << " after offset " << at << "\n" << run.transcript;
     const std::size_t examined = run.transcript.find("E3M8.WAD contains 5867 bytes.\n", shown);
-    const std::size_t missing = run.transcript.find("\nMISSING FILE\n**LOADING NEXT FILE**\n", shown);
+    const std::size_t missing =
+        run.transcript.find("\nMISSING FILE\n**LOADING NEXT FILE**\n", shown);
     EXPECT_EQ(found, examined < missing) << name;
     at = std::min(examined, missing);
   }
-  EXPECT_EQ(occurrences(run.transcript, " contains "),
-            static_cast<std::size_t>(std::count_if(GetParam().examined.begin(),
-                                                   GetParam().examined.end(),
-                                                   [](const auto& e) { return e.second; })));
+  EXPECT_EQ(
+      occurrences(run.transcript, " contains "),
+      static_cast<std::size_t>(std::count_if(GetParam().examined.begin(), GetParam().examined.end(),
+                                             [](const auto& e) { return e.second; })));
   std::vector<std::string> after = before;
   after.push_back("HERE/R.TXT");
   std::sort(after.begin(), after.end());
   EXPECT_EQ(fileSystem.filePaths(), after);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Listings, CensaraListing,
     ::testing::Values(
@@ -662,6 +674,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"C:\\MY WADS\\E3M8.WAD", true},
                    {"E3M8.WAD", true}}}),
     [](const ::testing::TestParamInfo<ListedRun>& param) { return std::to_string(param.index); });
+// clang-format on
 
 TEST(CensaraBatch, AMissingListingIsAWrongNameAndLeavesNothing) {
   common::MemoryFileSystem fileSystem;

@@ -23,11 +23,8 @@ TEST(ReportOutput, FieldsAreFilledOrCutToTheirWidth) {
     const char* put1;
   };
   const Case cases[] = {
-      {"TS: ", "TS: ", "T"},
-      {"T", "T   ", "T"},
-      {" +++", " +++", " "},
-      {" 1234", " 123", " "},
-      {"", "    ", " "},
+      {"TS: ", "TS: ", "T"},  {"T", "T   ", "T"}, {" +++", " +++", " "},
+      {" 1234", " 123", " "}, {"", "    ", " "},
   };
   for (const Case& c : cases) {
     ReportOutput four;
@@ -67,8 +64,8 @@ TEST(ReportLayout, CountFieldsMarkFourDigitCounts) {
     std::uint64_t count;
     const char* field;
   };
-  const Case cases[] = {{0, " 0"}, {12, " 12"}, {999, " 999"}, {1000, " +++"},
-                        {12345, " +++"}, {10000000, " +++"}};
+  const Case cases[] = {{0, " 0"},      {12, " 12"},     {999, " 999"},
+                        {1000, " +++"}, {12345, " +++"}, {10000000, " +++"}};
   for (const Case& c : cases) EXPECT_EQ(report::countField(c.count).view(), c.field) << c.count;
 }
 
@@ -78,11 +75,15 @@ TEST(ReportLayout, MapHeadingTakesEachFormThatTheMarkersSet) {
     const char* heading;
   };
   const Case cases[] = {
-      {{1, 1, 0}, " E1M1"},          {{2, 5, 0}, " E2M5"},   {{0, 0, 7}, " MAP07"},
-      {{0, 0, 32}, " MAP32"},        {{0, 0, 10}, " MAP10"}, {{0, 0, 0}, ""},
-      {{3, 8, 12}, " E3M8 MAP12"},   // both kinds of marker in one WAD
-      {{0, 4, 0}, ""},               // no episode: the episode form is left out
-      {{10, 1, 0}, ""},              // the episode text " 10" ends in 0
+      {{1, 1, 0}, " E1M1"},
+      {{2, 5, 0}, " E2M5"},
+      {{0, 0, 7}, " MAP07"},
+      {{0, 0, 32}, " MAP32"},
+      {{0, 0, 10}, " MAP10"},
+      {{0, 0, 0}, ""},
+      {{3, 8, 12}, " E3M8 MAP12"},  // both kinds of marker in one WAD
+      {{0, 4, 0}, ""},              // no episode: the episode form is left out
+      {{10, 1, 0}, ""},             // the episode text " 10" ends in 0
   };
   for (const Case& c : cases)
     EXPECT_EQ(report::mapHeading(report::mapTexts(c.id), c.id.mapNumber), c.heading)

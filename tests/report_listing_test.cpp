@@ -42,6 +42,7 @@ TEST_P(ListingScan, FindsTheListedWads) {
   EXPECT_EQ(scan(GetParam().listing), GetParam().found) << GetParam().what;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Listings, ListingScan,
     testing::Values(
@@ -112,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"C:\\A\\X.WAD", "X.WAD"}, {"D:\\\\Y.WAD", "Y.WAD"}, {"D:\\\\Z.WAD", "Z.WAD"}}},
         ListingCase{"bytes of any value", std::string("\0\xff\x1a" "A.WAD\0", 10),
                     {{std::string("\0\xff\x1a" "A.WAD", 8), std::string("\0\xff\x1a" "A.WAD", 8)}}}));
+// clang-format on
 
 TEST(ListingScanner, AHeadingWithoutItsLineEndGivesNoPath) {
   report::ListingScanner scanner;
@@ -142,7 +144,7 @@ TEST(ListingScanner, ARunPastTheLimitIsHeldCutAndMarked) {
     std::size_t length;  // of the name, ".WAD" included
     bool tooLong;
   };
-  const Case cases[] = {{kTokenLimit - 1, false}, {kTokenLimit, false},  {kTokenLimit + 1, true},
+  const Case cases[] = {{kTokenLimit - 1, false}, {kTokenLimit, false},    {kTokenLimit + 1, true},
                         {kTokenLimit + 3, true},  {kTokenLimit + 4, true}, {kTokenLimit + 5, true},
                         {3 * kTokenLimit, true}};
   for (const Case& c : cases) {

@@ -112,6 +112,7 @@ TEST_P(PrintRules, RunsOfCellsGiveTheSame) {
 const std::string k75 = repeat('a', 75);
 const std::string k80 = repeat('a', 80);
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Screen, PrintRules,
     testing::Values(
@@ -257,6 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {"\n\a\x0c"}, 1, 4, "\n\a\x0c"}),
     [](const testing::TestParamInfo<PrintCase>& param) { return std::string(param.param.name); });
+// clang-format on
 
 std::string numbered(int n) {
   std::string text = "L";

@@ -21,6 +21,7 @@ TEST_P(SoundSetting, ChoosesTheOutput) {
       << "CENSUS_SOUND='" << GetParam().setting << "' remote=" << GetParam().remote;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Tones, SoundSetting,
     testing::Values(
@@ -41,5 +42,6 @@ INSTANTIATE_TEST_SUITE_P(
         SettingCase{"loud", false, ToneOutput::SoundCard},
         SettingCase{"loud", true, ToneOutput::Bell},
         SettingCase{" off", false, ToneOutput::SoundCard}));
+// clang-format on
 
 }  // namespace

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "common/console/console.h"
-#include "common/program/failure.h"
 #include "common/console/fake_device.h"
+#include "common/program/failure.h"
 #include "tests/support/golden.h"
 
 namespace {
@@ -80,6 +80,7 @@ void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string k250(250, 'x');
 
+// clang-format off
 const LineCase kLineCases[] = {
     {"LineFeedEnds", "abc\ndef\n", {"abc", "def"}, 0},
     {"CarriageReturnBeforeLineFeedDropped", "abc\r\ndef\r\n", {"abc", "def"}, 0},
@@ -89,23 +90,37 @@ const LineCase kLineCases[] = {
     {"TabToColumnNine", "a\tb\n", {"a       b"}, 0},
     {"TabAtStart", "\t\n", {"        "}, 0},
     {"TabAtMultipleOfEightAddsEight", "12345678\tX\n", {"12345678        X"}, 0},
-    {"ControlBytesDroppedWithBeeps", std::string("a\x01" "b\x1b[Dc\x7f\0\n", 10), {"ab[Dc"}, 4},
+    {"ControlBytesDroppedWithBeeps",
+     std::string("a\x01"
+                 "b\x1b[Dc\x7f\0\n",
+                 10),
+     {"ab[Dc"},
+     4},
     // Streamed UTF-8 is read into the code page: é is one byte, the euro sign (which the
     // code page lacks) is dropped with a beep, bytes that are no UTF-8 are kept.
     {"Utf8IntoTheCodePage", "caf\xc3\xa9 \xe2\x95\x94\n", {"caf\x82 \xc9"}, 0},
-    {"Utf8TheCodePageLacks", "\xe2\x82\xac" "5\n", {"5"}, 1},
+    {"Utf8TheCodePageLacks",
+     "\xe2\x82\xac"
+     "5\n",
+     {"5"},
+     1},
     {"BytesThatAreNoUtf8Kept", "caf\xe9\n\xc3\n", {"caf\xe9", "\xc3"}, 0},
-    {"Utf8AtTheLimitIsWholeOrNothing", std::string(254, 'x') + "\xc3\xa9\xc3\xa9\n",
-     {std::string(254, 'x') + "\x82"}, 1},
+    {"Utf8AtTheLimitIsWholeOrNothing",
+     std::string(254, 'x') + "\xc3\xa9\xc3\xa9\n",
+     {std::string(254, 'x') + "\x82"},
+     1},
     {"EmptyLines", "\n\n", {"", ""}, 0},
     {"LastLineWithoutLineFeed", "one\nlast", {"one", "last"}, 0},
     {"NoInput", "", {}, 0},
-    {"LongLineCutAt255WithOneBeep", std::string(300, 'x') + "\ny\n", {std::string(255, 'x'), "y"},
+    {"LongLineCutAt255WithOneBeep",
+     std::string(300, 'x') + "\ny\n",
+     {std::string(255, 'x'), "y"},
      1},
     {"Exactly255Fit", std::string(255, 'x') + "\n", {std::string(255, 'x')}, 0},
     // 250 + a Tab's 6 blanks would be 256: the Tab is refused whole, later bytes still fit.
     {"TabThatDoesNotFitIsRefused", k250 + "\tab\n", {k250 + "ab"}, 1},
 };
+// clang-format on
 
 class StreamLines : public testing::TestWithParam<LineCase> {};
 
@@ -151,10 +166,12 @@ TEST_P(StreamLines, FakeLinesAreTakenTheSameWayWithBeeps) {
   EXPECT_EQ(c.beeps - (c.input.ends_with("\r") ? 1 : 0), beeps);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Stream, StreamLines, testing::ValuesIn(kLineCases),
                          [](const testing::TestParamInfo<LineCase>& param) {
                            return std::string(param.param.name);
                          });
+// clang-format on
 
 TEST(StreamOutput, TranscriptBytesAndFlushBeforeEachRead) {
   const int in = inputFile("ans\n");

@@ -37,6 +37,7 @@ class Parts : public testing::TestWithParam<PartCase> {};
 
 TEST_P(Parts, TakeTheAskedBytes) { EXPECT_EQ(GetParam().make(), GetParam().expected); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, Parts,
     testing::Values(
@@ -69,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         PartCase{"CodeZero", [] { return textFromCode(0); }, std::string("\0", 1)},
         PartCase{"Code255", [] { return textFromCode(255); }, "\xFF"}),
     [](const testing::TestParamInfo<PartCase>& param) { return std::string(param.param.name); });
+// clang-format on
 
 TEST(FirstByteCode, IsTheUnsignedCodeOfTheFirstByte) {
   EXPECT_EQ(firstByteCode("A"), 65);
@@ -97,6 +99,7 @@ TEST_P(Refusals, FailWithIllegalFunctionCall) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, Refusals,
     testing::Values(
@@ -113,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"Code256", [] { (void)textFromCode(256); }},
         RefusalCase{"CodeHuge", [] { (void)textFromCode(std::int64_t{1} << 40); }}),
     [](const testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.name); });
+// clang-format on
 
 TEST(FailureMessages, EveryFaultHasItsText) {
   const std::pair<Fault, const char*> table[] = {

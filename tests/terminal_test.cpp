@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "common/text/cp437.h"
-#include "common/screen/screen.h"
 #include "common/console/terminal_front_end.h"
-#include "common/screen/terminal_painter.h"
 #include "common/console/terminal_port.h"
+#include "common/screen/screen.h"
+#include "common/screen/terminal_painter.h"
+#include "common/text/cp437.h"
 #include "common/tones/tones.h"
 
 namespace {
@@ -72,7 +72,8 @@ class TerminalModel {
   }
   std::string rowText(int row) const {
     std::string out;
-    for (int c = 1; c <= size_.columns; ++c) out += static_cast<char>(at(row, c) < 0x80 ? at(row, c) : '?');
+    for (int c = 1; c <= size_.columns; ++c)
+      out += static_cast<char>(at(row, c) < 0x80 ? at(row, c) : '?');
     return out;
   }
   int row() const { return row_; }
@@ -137,7 +138,10 @@ class TerminalModel {
 
   std::size_t text(const std::string& bytes, std::size_t i) {
     const auto lead = static_cast<unsigned char>(bytes[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : 0;
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                                                             : 0;
     if (length == 0 || i + length > bytes.size()) {
       errors_.push_back("bad UTF-8");
       return i + 1;
@@ -152,7 +156,8 @@ class TerminalModel {
       code = (code << 6) | (next & 0x3F);
     }
     if (code >= 0x80 && code <= 0x9F) errors_.push_back("C1 control");
-    if (column_ == size_.columns && autowrap_) errors_.push_back("last column written with autowrap on");
+    if (column_ == size_.columns && autowrap_)
+      errors_.push_back("last column written with autowrap on");
     cells_[static_cast<std::size_t>((row_ - 1) * size_.columns + (column_ - 1))] = code;
     written_.insert({row_, column_});
     if (column_ < size_.columns) ++column_;
@@ -240,7 +245,8 @@ TEST(TerminalPainter, NothingChangedWritesNothing) {
 
 TEST(TerminalPainter, SendsOnlyTheCellsThatChanged) {
   Screen screen;
-  for (int r = 1; r <= 24; ++r) screen.printItem("row " + std::to_string(r) + " of the screen", true);
+  for (int r = 1; r <= 24; ++r)
+    screen.printItem("row " + std::to_string(r) + " of the screen", true);
   TerminalPainter painter;
   TerminalModel terminal = takenOver();
   terminal.play(painter.frame(screen, CursorShape::Underline, {}, false));
@@ -286,8 +292,8 @@ TEST(TerminalPainter, FollowsAnyRunOfChanges) {
       }
       screen.setCursor(1 + static_cast<int>(random() % 24), 1 + static_cast<int>(random() % 81));
     }
-    terminal.play(painter.frame(screen, round % 2 ? CursorShape::Block : CursorShape::Underline,
-                                {}, false));
+    terminal.play(
+        painter.frame(screen, round % 2 ? CursorShape::Block : CursorShape::Underline, {}, false));
     expectShows(terminal, screen);
     if (HasFailure()) break;
   }
@@ -332,7 +338,8 @@ TEST(TerminalPainter, TooSmallShowsANoticeUntilResized) {
   EXPECT_NE(lines[1].find("60 columns and 20 rows"), std::string::npos) << lines[1];
   for (int r = 1; r <= 3; ++r) {
     // Each line cut to the width: nothing piles up in the last column.
-    EXPECT_EQ(tiny.rowText(r), (lines[static_cast<std::size_t>(r - 1)] + std::string(60, ' ')).substr(0, 60));
+    EXPECT_EQ(tiny.rowText(r),
+              (lines[static_cast<std::size_t>(r - 1)] + std::string(60, ' ')).substr(0, 60));
   }
   EXPECT_EQ(notice.find("KEEP ME"), std::string::npos);
   EXPECT_FALSE(tiny.cursorVisible());
@@ -341,8 +348,9 @@ TEST(TerminalPainter, TooSmallShowsANoticeUntilResized) {
   screen.writeText(" AND ME");
   EXPECT_EQ(painter.frame(screen, CursorShape::Underline, small, false), "");
   // Another small size: the notice with the new size.
-  EXPECT_NE(painter.frame(screen, CursorShape::Underline, {24, 80}, false).find("80 columns and 24 rows"),
-            std::string::npos);
+  EXPECT_NE(
+      painter.frame(screen, CursorShape::Underline, {24, 80}, false).find("80 columns and 24 rows"),
+      std::string::npos);
 
   // Large enough again: the whole screen comes back.
   TerminalModel terminal = takenOver();
@@ -420,7 +428,7 @@ class TestClock final : public common::Clock {
 struct PortLog {
   std::deque<TerminalPort::Input> script;
   std::deque<TerminalPort::Input> typedWhilePrinting;  // what reads that do not wait see
-  std::vector<std::string> events;  // "read", "write", "discard", "release"
+  std::vector<std::string> events;                     // "read", "write", "discard", "release"
   std::vector<int> waits;
   std::string output;               // everything written, release bytes included
   std::vector<std::string> frames;  // each write
@@ -450,7 +458,8 @@ class ScriptedPort final : public TerminalPort {
     log_.events.push_back("read");
     log_.waits.push_back(waitMs);
     if (log_.clock != nullptr) log_.clock->advance(log_.readTakes);
-    if (const auto resize = log_.resizeAtRead.find(log_.reads++); resize != log_.resizeAtRead.end()) {
+    if (const auto resize = log_.resizeAtRead.find(log_.reads++);
+        resize != log_.resizeAtRead.end()) {
       log_.size = resize->second;
     }
     if (log_.script.empty()) return {Input::Kind::Ended, {}};
@@ -549,7 +558,8 @@ TEST_F(TerminalFront, LoneEscapeIsToldByTheShortWait) {
 }
 
 TEST_F(TerminalFront, EscapeThenALetterInOneRead) {
-  TerminalFrontEnd& front = start({bytes("abc"), bytes("\x1b" "d\r")});
+  TerminalFrontEnd& front = start({bytes("abc"), bytes("\x1b"
+                                                       "d\r")});
   EXPECT_EQ(front.readLine().text, "d");
 }
 
@@ -759,7 +769,7 @@ TEST_F(TerminalSound, SoundCardPlaysTheTonesWithTheSameTiming) {
   tones->tone(100, 20);
   EXPECT_EQ(clock_.now(), begin + 10 * common::kTick) << "the second waits for the first";
   EXPECT_EQ(card.started, (std::vector<std::pair<int, Nanoseconds>>{{200, 10 * common::kTick},
-                                                                      {100, 20 * common::kTick}}));
+                                                                    {100, 20 * common::kTick}}));
   EXPECT_EQ(shown().bells(), 0);
   clock_.advance(5 * common::kTick);
   tones->cutOff();

@@ -58,9 +58,9 @@ TEST_F(TonesTest, TwoTonesBackToBackSoundOneAfterTheOther) {
   tones.tone(200, 10);
   tones.tone(100, 20);
   EXPECT_EQ(10 * kTick, clock.waited());
-  EXPECT_EQ((std::vector<Started>{{200, 10 * kTick, Nanoseconds{0}},
-                                  {100, 20 * kTick, 10 * kTick}}),
-            speaker.started);
+  EXPECT_EQ(
+      (std::vector<Started>{{200, 10 * kTick, Nanoseconds{0}}, {100, 20 * kTick, 10 * kTick}}),
+      speaker.started);
   // A third waits for the second, which ends 30 ticks in.
   tones.tone(100, 10);
   EXPECT_EQ(30 * kTick, speaker.started[2].at);
@@ -87,12 +87,14 @@ TEST_P(ToneGaps, SecondToneWaitsOnlyForWhatIsLeft) {
 
 constexpr Nanoseconds kNs{1};
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Tones, ToneGaps,
                          testing::Values(GapCase{Nanoseconds{0}, 10 * kTick},
                                          GapCase{4 * kTick, 6 * kTick},
                                          GapCase{10 * kTick - kNs, kNs},
                                          GapCase{10 * kTick, Nanoseconds{0}},
                                          GapCase{25 * kTick, Nanoseconds{0}}));
+// clang-format on
 
 TEST_F(TonesTest, CutOffStopsOnlyASoundingTone) {
   tones.tone(100, 10);

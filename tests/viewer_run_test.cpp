@@ -128,6 +128,7 @@ TEST_P(ViewerPace, WholeRunMatchesItsGoldenTranscript) {
   testsupport::expectGolden(c.golden, run.transcript);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Paces, ViewerPace,
     testing::Values(
@@ -150,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                  2 + 3,
                  "vistaro/PH-medium-6-multiplayer.txt"}),
     [](const testing::TestParamInfo<PaceCase>& param) { return std::string(param.param.name); });
+// clang-format on
 
 // ---------------------------------------------------------------------------------------
 // Skill choices on E1M1.WAD, whose things stand in every mix of skill bits. Its GAR
@@ -161,11 +163,13 @@ struct SkillCase {
   std::vector<int> groups;
 };
 
+// clang-format off
 const char* const kSkillLine[] = {
     "SKILL:  thou needeth a wet-nurse AND yellowbellies-r-us",
     "SKILL:  bringest them oneth",
     "SKILL:  thou art a smart-meister AND black plague possesses thee",
 };
+// clang-format on
 const char* const kGarCell[] = {" 13 ", " 18 ", " 25 "};
 
 void PrintTo(const SkillCase& c, std::ostream* os) { *os << "choice " << c.choice; }
@@ -207,6 +211,7 @@ TEST_P(ViewerSkill, ShowsTheChosenGroupsEachOnAClearedScreenWithPausesBetween) {
   EXPECT_EQ(occurrences(run.transcript, "<enter>? "), 1 + pauses);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Choices, ViewerSkill,
                          testing::Values(SkillCase{1, {1}}, SkillCase{2, {2}}, SkillCase{3, {3}},
                                          SkillCase{4, {1, 2}}, SkillCase{5, {2, 3}},
@@ -214,6 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Choices, ViewerSkill,
                          [](const testing::TestParamInfo<SkillCase>& param) {
                            return "Choice" + std::to_string(param.param.choice);
                          });
+// clang-format on
 
 // ---------------------------------------------------------------------------------------
 // Multiplayer items. E1M1.WAD's group 1 without them: CRV 5+5+4+1 = 15, QFL 4, MYU 1, SIL 2,
@@ -288,6 +294,7 @@ TEST_P(ViewerQuit, EndsAtOnceWithoutTheFinalQuestion) {
   EXPECT_EQ(run.transcript.find(kFinal), std::string::npos);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Pauses, ViewerQuit,
     testing::Values(
@@ -308,6 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                  " 12    0   E3M8    \n",  // NUL bytes show as empty cells
                  "THINGS"}),
     [](const testing::TestParamInfo<QuitCase>& param) { return std::string(param.param.name); });
+// clang-format on
 
 // ---------------------------------------------------------------------------------------
 // The dialogue's refusals, each with its message and tone, and QUIT where it ends the run.
@@ -540,6 +548,7 @@ TEST_P(ViewerOpenFailure, EndsInTheFailureReport) {
   EXPECT_EQ(fileSystem.filePaths(), (std::vector<std::string>{"E3M8.WAD", "LOCKED.WAD"}));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Names, ViewerOpenFailure,
     ::testing::Values(OpenFailureCase{"NOFOLDER\\E3M8.WAD", "Path not found"},
@@ -550,6 +559,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<OpenFailureCase>& param) {
       return std::to_string(param.index);
     });
+// clang-format on
 
 TEST(ViewerDialogue, ADeviceGivenAsTheWadEndsInTheFailureReport) {
 #ifdef _WIN32
@@ -587,9 +597,11 @@ TEST(ViewerRun, EntriesPastTheEndOfTheFileAtEachPace) {
     std::string shown;              // between the size line's prompt and the end
   };
   const std::vector<Case> cases = {
-      {"S", 3, {"", "", "", "N"},
-       zeroLine + "<enter>? \n" + zeroLine + "<enter>? \n" + zeroLine + "<enter>? \n" +
-           "\f\n\n\n" + kFinal + "N\n"},
+      {"S",
+       3,
+       {"", "", "", "N"},
+       zeroLine + "<enter>? \n" + zeroLine + "<enter>? \n" + zeroLine + "<enter>? \n" + "\f\n\n\n" +
+           kFinal + "N\n"},
       {"M", 3, {"N"}, zeroLine + zeroLine + zeroLine + "\f\n\n\n" + kFinal + "N\n"},
       {"F", 3, {"N"}, std::string("\f\n\n\n") + kFinal + "N\n"},
       {"F", 0xFFFFFFFFu, {"N"}, std::string("\f\n\n\n") + kFinal + "N\n"},
@@ -604,8 +616,7 @@ TEST(ViewerRun, EntriesPastTheEndOfTheFileAtEachPace) {
                                       .lumpCount(c.lumpCount)
                                       .directoryOffset(0xFFFFFFF0u)
                                       .bytes());
-    const Outcome run =
-        runViewer(fileSystem, concat({"FAR.WAD", "1", "N", c.pace, ""}, c.walk));
+    const Outcome run = runViewer(fileSystem, concat({"FAR.WAD", "1", "N", c.pace, ""}, c.walk));
     ASSERT_EQ(run.status, 0);
     EXPECT_TRUE(endsWith(run.transcript, "\fFAR.WAD contains 54 bytes.\n<enter>? \n" + c.shown))
         << run.transcript;

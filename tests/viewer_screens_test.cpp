@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "common/console/console.h"
-#include "common/program/failure.h"
 #include "common/console/fake_device.h"
+#include "common/program/failure.h"
 #include "core/lines.h"
 #include "core/things.h"
 #include "core/wad.h"
@@ -79,6 +79,7 @@ TEST_P(ViewerRow, CellsStandUnderTheLabels) {
   EXPECT_EQ(device.screen().column(), 1);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Counts, ViewerRow,
     testing::Values(
@@ -93,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         // " 1E+07" and " 1.677722E+07" both end in "E+07".
         RowCase{{10000000, 16777217, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 77},
                 "E+07E+07 0   0   0   0   0   0   0   0   0   0   0   0   77"}));
+// clang-format on
 
 TEST(ViewerRow, ARowOfNineteenCellsEndsAtItsLastCellWithoutTrailingBlanks) {
   auto device = FakeDevice::withLines({});
@@ -488,6 +490,7 @@ TEST_P(ViewerWalk, ListsAndWaitsAsThePaceSays) {
   EXPECT_EQ(tokens(device.transcript()), GetParam().tokens) << device.transcript();
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Paces, ViewerWalk,
     testing::Values(
@@ -516,6 +519,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "RP"
                  "SP"}),
     [](const testing::TestParamInfo<PaceCase>& param) { return std::string(param.param.name); });
+// clang-format on
 
 // The MapId is not reset between the maps of one WAD: from the first map of the second kind
 // on, both lines show.

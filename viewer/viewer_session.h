@@ -24,5 +24,4 @@ struct ViewerSession {
 // The WAD is read on this channel while it is walked.
 inline constexpr int kWadChannel = 1;
 
-
 }  // namespace viewer

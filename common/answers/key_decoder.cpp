@@ -154,7 +154,8 @@ void KeyDecoder::typedUtf8(std::uint8_t byte, std::vector<Key>& out) {
   std::vector<Utf8Reader::Item> items;
   utf8_.feed(byte, items);
   for (const Utf8Reader::Item& item : items)
-    out.push_back(item.kind == Utf8Reader::Item::Kind::Byte ? Key::character(item.byte) : control());
+    out.push_back(item.kind == Utf8Reader::Item::Kind::Byte ? Key::character(item.byte)
+                                                            : control());
 }
 
 void KeyDecoder::flushUtf8(std::vector<Key>& out) {

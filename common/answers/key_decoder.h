@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/text/cp437.h"
 #include "common/answers/keys.h"
+#include "common/text/cp437.h"
 
 namespace common {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "common/text/cp437.h"
 #include <utility>
+#include "common/text/cp437.h"
 
 namespace common {
 

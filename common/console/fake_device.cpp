@@ -64,8 +64,8 @@ struct FakeDevice::State {
   }
 
   void recordBeep() {
-    sounds.push_back({SoundEvent::Kind::Beep, 0, Nanoseconds{0}, clock.now(), transcript.size(),
-                      false});
+    sounds.push_back(
+        {SoundEvent::Kind::Beep, 0, Nanoseconds{0}, clock.now(), transcript.size(), false});
   }
 
   LineInput typeLine() {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/console/console_device.h"
 #include "common/answers/keys.h"
+#include "common/console/console_device.h"
 
 namespace common {
 

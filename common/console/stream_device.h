@@ -5,8 +5,8 @@
 #include <memory>
 #include <string_view>
 
-#include "common/console/console_device.h"
 #include "common/answers/stream_input.h"
+#include "common/console/console_device.h"
 
 namespace common {
 

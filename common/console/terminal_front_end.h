@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "common/answers/answer_echo.h"
-#include "common/console/console_device.h"
 #include "common/answers/key_decoder.h"
 #include "common/answers/keys.h"
 #include "common/answers/line_editor.h"
-#include "common/tones/sound_setting.h"
-#include "common/screen/terminal_painter.h"
+#include "common/console/console_device.h"
 #include "common/console/terminal_port.h"
+#include "common/screen/terminal_painter.h"
+#include "common/tones/sound_setting.h"
 
 namespace common {
 

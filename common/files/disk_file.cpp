@@ -29,8 +29,7 @@ std::optional<Fault> DiskFile::readAt(std::uint64_t offset, std::span<std::uint8
   return std::nullopt;
 }
 
-std::optional<Fault> DiskFile::writeAt(std::uint64_t offset,
-                                       std::span<const std::uint8_t> bytes) {
+std::optional<Fault> DiskFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
   lengthAtOpen_.reset();
   if (bytes.empty()) return std::nullopt;
   if (offset >= kMaxOffset || bytes.size() > kMaxOffset - offset) return Fault::DiskFull;

@@ -38,8 +38,7 @@ class DiskFile : public OpenFile {
   virtual std::optional<Fault> lengthNow(std::uint64_t& bytes) = 0;
   virtual std::optional<Fault> readSome(std::uint64_t offset, std::span<std::uint8_t> out,
                                         std::size_t& got) = 0;
-  virtual std::optional<Fault> writeSome(std::uint64_t offset,
-                                         std::span<const std::uint8_t> bytes,
+  virtual std::optional<Fault> writeSome(std::uint64_t offset, std::span<const std::uint8_t> bytes,
                                          std::size_t& done) = 0;
   virtual std::optional<Fault> cutOrGrow(std::uint64_t bytes) = 0;
 

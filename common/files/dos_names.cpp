@@ -57,7 +57,8 @@ DriveMap DriveMap::fromEnvironment(std::span<const std::string> entries) {
 }
 
 void DriveMap::map(char letter, std::string folder) {
-  if (isLetter(letter) && !folder.empty()) folders_[static_cast<std::size_t>(foldedByte(letter) - 'A')] = std::move(folder);
+  if (isLetter(letter) && !folder.empty())
+    folders_[static_cast<std::size_t>(foldedByte(letter) - 'A')] = std::move(folder);
 }
 
 const std::string* DriveMap::folderOf(char letter) const {
@@ -79,7 +80,8 @@ std::optional<Fault> machineName(std::string_view name, const DriveMap& drives, 
   constexpr std::string_view kRefused{"*?<>|\"\0", 7};
   if (name.find_first_of(kRefused) != std::string_view::npos) return Fault::BadFileName;
 
-  const std::string* drive = name.size() >= 2 && name[1] == ':' ? drives.folderOf(name[0]) : nullptr;
+  const std::string* drive =
+      name.size() >= 2 && name[1] == ':' ? drives.folderOf(name[0]) : nullptr;
   if (drive == nullptr) {
     out = splitDosName(name);
     for (std::string& part : out.folders) part = cp437ToUtf8(part);
@@ -107,9 +109,9 @@ std::optional<Fault> nameFault(std::string_view name) {
 }
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return foldedByte(x) == foldedByte(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return foldedByte(x) == foldedByte(y);
+         });
 }
 
 std::optional<std::string> matchEntry(std::string_view wanted,

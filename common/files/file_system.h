@@ -43,8 +43,7 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
   // Opens a name as typed; on failure returns nullptr and sets the fault.
-  virtual std::unique_ptr<OpenFile> open(std::string_view name, Access access,
-                                         Fault& fault) = 0;
+  virtual std::unique_ptr<OpenFile> open(std::string_view name, Access access, Fault& fault) = 0;
 };
 
 // What a read-only open of a missing file gives: a file of length 0 that exists nowhere,

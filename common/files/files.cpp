@@ -144,8 +144,7 @@ std::uint8_t Files::readByteAt(int number, std::uint64_t position) {
   return byte;
 }
 
-void Files::writeBytesAt(int number, std::uint64_t position,
-                         std::span<const std::uint8_t> bytes) {
+void Files::writeBytesAt(int number, std::uint64_t position, std::span<const std::uint8_t> bytes) {
   Channel& entry = channel(number, Operation::WriteBytes);
   if (position < 1) throw Failure(Fault::BadRecordNumber, at(Operation::WriteBytes, number));
   // The length before the write: a write cut short takes back the bytes it added, so the

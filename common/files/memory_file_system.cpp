@@ -162,8 +162,7 @@ class MemoryOpenFile final : public OpenFile {
     return std::nullopt;
   }
 
-  std::optional<Fault> writeAt(std::uint64_t offset,
-                               std::span<const std::uint8_t> bytes) override {
+  std::optional<Fault> writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
     if (access_ != Access::ReadWrite) return Fault::PathFileAccess;
     if (bytes.empty()) return std::nullopt;
     if (offset >= kMaxOffset || bytes.size() > kMaxOffset - offset) return Fault::DiskFull;
@@ -262,7 +261,9 @@ std::string MemoryFileSystem::text(const std::string& path) const {
   return std::string(bytes.begin(), bytes.end());
 }
 
-void MemoryFileSystem::setReadOnly(const std::string& path) { state_->fileAt(path).readOnly = true; }
+void MemoryFileSystem::setReadOnly(const std::string& path) {
+  state_->fileAt(path).readOnly = true;
+}
 
 void MemoryFileSystem::setLocked(const std::string& path) { state_->fileAt(path).locked = true; }
 

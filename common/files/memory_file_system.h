@@ -25,14 +25,14 @@ class MemoryFileSystem final : public FileSystem {
   void addFile(const std::string& path, std::string_view bytes);
   void addFolder(const std::string& path);
   bool exists(const std::string& path) const;  // a file or a folder, exact names
-  std::vector<std::string> filePaths() const;   // every file, in name order
+  std::vector<std::string> filePaths() const;  // every file, in name order
   std::vector<std::uint8_t> contents(const std::string& path) const;
   std::string text(const std::string& path) const;  // contents as a string
 
   void setReadOnly(const std::string& path);
   void setLocked(const std::string& path);
   void setFolderFull(const std::string& path);  // no room for another entry
-  void setDrives(DriveMap drives);  // none until they are set
+  void setDrives(DriveMap drives);              // none until they are set
   // Relative names start here; the root until it is set.
   void setCurrentFolder(const std::string& path);
   // Sets a file's length as ftruncate does: cut, or grown with 0 bytes that take no

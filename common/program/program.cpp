@@ -108,8 +108,7 @@ int runOnDevice(const ProgramInfo& info, ConsoleDevice& device, FileSystem& file
 }
 
 std::optional<int> commandLineStatus(const ProgramInfo& info, int argc, char** argv) {
-  const std::string usageLine =
-      "usage: " + std::string(info.name) + " [--help | --version]\n";
+  const std::string usageLine = "usage: " + std::string(info.name) + " [--help | --version]\n";
   if (argc <= 1) return std::nullopt;
   const std::string_view argument = argv[1];
   if (argc == 2 && argument == "--help") {
@@ -119,8 +118,7 @@ std::optional<int> commandLineStatus(const ProgramInfo& info, int argc, char** a
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (argc == 2 && argument == "--version") {
-    std::printf("%.*s %s\n", static_cast<int>(info.name.size()), info.name.data(),
-                CENSUS_VERSION);
+    std::printf("%.*s %s\n", static_cast<int>(info.name.size()), info.name.data(), CENSUS_VERSION);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   writeError(usageLine);

@@ -31,7 +31,8 @@ constexpr bool acts(std::uint8_t byte) {
 struct ActingBytes {
   std::array<bool, 256> of{};
   constexpr ActingBytes() {
-    for (int b = 0; b < 256; ++b) of[static_cast<std::size_t>(b)] = acts(static_cast<std::uint8_t>(b));
+    for (int b = 0; b < 256; ++b)
+      of[static_cast<std::size_t>(b)] = acts(static_cast<std::uint8_t>(b));
   }
 };
 constexpr ActingBytes kActing;

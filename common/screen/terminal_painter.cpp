@@ -42,8 +42,8 @@ std::string TerminalPainter::restoreSequence(int promptRow) {
 std::array<std::string, 3> TerminalPainter::noticeLines(TerminalSize size) {
   return {
       "This program needs a terminal of 80 columns and 25 rows;",
-      "this one has " + std::to_string(size.columns) + " columns and " +
-          std::to_string(size.rows) + " rows.",
+      "this one has " + std::to_string(size.columns) + " columns and " + std::to_string(size.rows) +
+          " rows.",
       "Please make the window larger.",
   };
 }
@@ -100,7 +100,8 @@ std::string TerminalPainter::frame(const Screen& screen, CursorShape shape, Term
       std::uint8_t& have = shownRow[static_cast<std::size_t>(c - 1)];
       if (want == have) continue;
       if (next != 0 && c - next <= kLongestGap) {
-        for (int g = next; g < c; ++g) cells += cp437Utf8(shownRow[static_cast<std::size_t>(g - 1)]);
+        for (int g = next; g < c; ++g)
+          cells += cp437Utf8(shownRow[static_cast<std::size_t>(g - 1)]);
       } else {
         moveTo(cells, r, c);
       }

@@ -54,7 +54,7 @@ class Utf8Reader {
   int gathered_ = 0;
   int needed_ = 0;
   char32_t codePoint_ = 0;
-  std::uint8_t low_ = 0x80;   // the range of the next continuation byte
+  std::uint8_t low_ = 0x80;  // the range of the next continuation byte
   std::uint8_t high_ = 0xBF;
 };
 

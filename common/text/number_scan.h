@@ -8,9 +8,9 @@
 namespace common {
 
 struct NumberScan {
-  bool found = false;    // at least one digit of a number stood at the start
-  double value = 0;      // 0 when nothing was found
-  std::size_t end = 0;   // just past the number's last character; 0 when nothing was found
+  bool found = false;   // at least one digit of a number stood at the start
+  double value = 0;     // 0 when nothing was found
+  std::size_t end = 0;  // just past the number's last character; 0 when nothing was found
 };
 
 // Reads as textToNumber does: blanks skipped in front and between the characters of a

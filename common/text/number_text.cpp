@@ -107,7 +107,8 @@ ExactDecimal exactDecimal(float magnitude) {
   } else {
     SmallDecimal n(mantissa);
     if (power > 0) {
-      for (int left = power; left > 0; left -= 30) n.multiply(std::uint32_t{1} << std::min(left, 30));
+      for (int left = power; left > 0; left -= 30)
+        n.multiply(std::uint32_t{1} << std::min(left, 30));
     } else {
       for (int left = -power; left > 0; left -= 13) {
         std::uint32_t factor = 1;
@@ -205,8 +206,8 @@ std::string shortForm(float value) {
 }
 
 std::string shortForm(std::int64_t value) {
-  const std::uint64_t magnitude =
-      value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  const std::uint64_t magnitude = value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                            : static_cast<std::uint64_t>(value);
   return digitsAfter(value < 0 ? '-' : ' ', magnitude);
 }
 
@@ -271,9 +272,12 @@ NumberScan scanNumber(std::string_view text) {
     for (; j < size; ++j) {
       const char c = text[j];
       int digit = -1;
-      if (c >= '0' && c <= '9') digit = c - '0';
-      else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-      else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+      if (c >= '0' && c <= '9')
+        digit = c - '0';
+      else if (c >= 'A' && c <= 'F')
+        digit = c - 'A' + 10;
+      else if (c >= 'a' && c <= 'f')
+        digit = c - 'a' + 10;
       if (digit < 0 || digit >= base) break;
       value = value * base + digit;
     }

@@ -71,14 +71,11 @@ std::optional<Alsa> loadAlsa(const char* libraryName) {
   const bool complete =
       lookUp(*library, "snd_pcm_open", a.open) &&
       lookUp(*library, "snd_pcm_set_params", a.setParams) &&
-      lookUp(*library, "snd_pcm_writei", a.writei) &&
-      lookUp(*library, "snd_pcm_wait", a.wait) &&
+      lookUp(*library, "snd_pcm_writei", a.writei) && lookUp(*library, "snd_pcm_wait", a.wait) &&
       lookUp(*library, "snd_pcm_recover", a.recover) &&
-      lookUp(*library, "snd_pcm_start", a.start) &&
-      lookUp(*library, "snd_pcm_drop", a.drop) &&
+      lookUp(*library, "snd_pcm_start", a.start) && lookUp(*library, "snd_pcm_drop", a.drop) &&
       lookUp(*library, "snd_pcm_prepare", a.prepare) &&
-      lookUp(*library, "snd_pcm_delay", a.delay) &&
-      lookUp(*library, "snd_pcm_close", a.close) &&
+      lookUp(*library, "snd_pcm_delay", a.delay) && lookUp(*library, "snd_pcm_close", a.close) &&
       lookUp(*library, "snd_lib_error_set_handler", a.setErrorHandler);
   if (!complete) return std::nullopt;
   return a;

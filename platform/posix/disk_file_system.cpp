@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <system_error>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -166,9 +166,9 @@ class DiskOpenFile final : public DiskFile {
  public:
   // `opened` is the status taken of the descriptor as it was opened.
   DiskOpenFile(Descriptor fd, const struct stat& opened)
-      : DiskFile({static_cast<std::uint64_t>(opened.st_dev),
-                  static_cast<std::uint64_t>(opened.st_ino)},
-                 static_cast<std::uint64_t>(opened.st_size)),
+      : DiskFile(
+            {static_cast<std::uint64_t>(opened.st_dev), static_cast<std::uint64_t>(opened.st_ino)},
+            static_cast<std::uint64_t>(opened.st_size)),
         fd_(std::move(fd)) {}
 
  private:
@@ -197,8 +197,7 @@ class DiskOpenFile final : public DiskFile {
   std::optional<Fault> writeSome(std::uint64_t offset, std::span<const std::uint8_t> bytes,
                                  std::size_t& done) override {
     for (;;) {
-      const ssize_t n =
-          ::pwrite(fd_.get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+      const ssize_t n = ::pwrite(fd_.get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
       if (n >= 0) {
         done = static_cast<std::size_t>(n);
         return std::nullopt;
@@ -361,7 +360,6 @@ class DiskFileSystem final : public FileSystem {
 std::unique_ptr<FileSystem> makeDiskFileSystem(DriveMap drives) {
   return std::make_unique<DiskFileSystem>(std::move(drives));
 }
-
 
 // Plain files named by the machine's own paths: the same open files as behind DOS-like names,
 // without the name rules, the creation of missing files and the lock tests.

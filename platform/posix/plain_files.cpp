@@ -3,8 +3,8 @@
 // streams are terminals, and the progress line erased at an interrupt.
 
 #include <dlfcn.h>
-#include <signal.h>
 #include <locale.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 

@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/tones/sound_setting.h"
 #include "common/console/terminal_front_end.h"
+#include "common/tones/sound_setting.h"
 #include "platform/posix/alsa_speaker.h"
 
 namespace common {
@@ -44,7 +44,8 @@ struct HandBack {
 };
 HandBack handBack;
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
+                                 SIGSEGV, SIGBUS, SIGFPE,  SIGILL};
 constexpr int kOtherSignals[] = {SIGINT, SIGWINCH, SIGTSTP, SIGCONT};
 struct sigaction previous[NSIG];
 
@@ -106,7 +107,7 @@ void onStopSignal(int) {
   const int savedErrno = errno;
   const bool wasActive = handBack.active != 0;
   handBackNow();
-  struct sigaction ours{};
+  struct sigaction ours {};
   ::sigaction(SIGTSTP, nullptr, &ours);
   ::signal(SIGTSTP, SIG_DFL);
   sigset_t set;
@@ -151,10 +152,10 @@ void handBackAtExit() { handBackNow(); }
 // us), and one that already has a handler keeps it; only the default action is replaced.
 void install(int signal, void (*handler)(int), int flags) {
   ::sigaction(signal, nullptr, &previous[signal]);
-  const bool ownHandler = (previous[signal].sa_flags & SA_SIGINFO) != 0 ||
-                          previous[signal].sa_handler != SIG_DFL;
+  const bool ownHandler =
+      (previous[signal].sa_flags & SA_SIGINFO) != 0 || previous[signal].sa_handler != SIG_DFL;
   if (ownHandler && signal != SIGWINCH && signal != SIGCONT) return;
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
@@ -222,8 +223,8 @@ class PosixTerminalPort final : public TerminalPort {
       }
       int timeout = -1;
       if (waitMs >= 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady_clock::now());
         timeout = left.count() > 0 ? static_cast<int>(left.count()) : 0;
       }
       pollfd fds[2] = {{handBack.input, POLLIN, 0}, {handBack.wakeRead, POLLIN, 0}};
@@ -235,8 +236,7 @@ class PosixTerminalPort final : public TerminalPort {
       if (ready == 0) return {Input::Kind::Timeout, {}};
       if (fds[1].revents != 0) {
         char drain[64];
-        while (::read(handBack.wakeRead, drain, sizeof drain) > 0) {
-        }
+        while (::read(handBack.wakeRead, drain, sizeof drain) > 0) {}
         continue;  // the flags say what happened
       }
       if (fds[0].revents & (POLLNVAL)) return {Input::Kind::Ended, {}};

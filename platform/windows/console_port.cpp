@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "common/screen/console_frame.h"
 #include "common/answers/console_keys.h"
+#include "common/screen/console_frame.h"
 
 namespace platform::windows {
 namespace {

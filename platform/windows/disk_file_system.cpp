@@ -165,8 +165,7 @@ class DiskFileSystem final : public FileSystem {
     }
     // A name that ends in a separator names a folder; a device is never opened, so that
     // nothing is read from a port or written to the console or the printer.
-    if (name.back() == '\\' || name.back() == '/' || namesDevice(name) ||
-        namesDeviceSpace(name)) {
+    if (name.back() == '\\' || name.back() == '/' || namesDevice(name) || namesDeviceSpace(name)) {
       fault = Fault::PathFileAccess;
       return nullptr;
     }
@@ -176,9 +175,8 @@ class DiskFileSystem final : public FileSystem {
     // (the report channel of this very program among them) open it for writing; a file that
     // another program holds against that is a sharing violation: "Permission denied".
     Handle handle(CreateFileW(path.c_str(), write ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
-                              write ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, write ? OPEN_ALWAYS : OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+                              write ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              write ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.valid()) {
       const DWORD error = GetLastError();
       if (!write && error == ERROR_FILE_NOT_FOUND) return makeMissingFile();
@@ -212,8 +210,8 @@ std::string errorText(DWORD error) {
   const DWORD length = FormatMessageA(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string result = length != 0 && text != nullptr ? std::string(text, length)
-                                                      : "error " + std::to_string(error);
+  std::string result =
+      length != 0 && text != nullptr ? std::string(text, length) : "error " + std::to_string(error);
   if (text != nullptr) LocalFree(text);
   while (!result.empty() && std::string_view("\r\n.").find(result.back()) != std::string_view::npos)
     result.pop_back();

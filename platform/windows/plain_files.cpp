@@ -1,8 +1,8 @@
 // The census's side of Windows besides its files (disk_file_system.cpp opens those): libraries
 // loaded when first needed, and whether the standard streams are consoles.
 
-#include <windows.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstring>

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "common/console/terminal_front_end.h"
 #include "common/files/file_system.h"
 #include "common/program/program.h"
 #include "common/tones/sound_setting.h"
-#include "common/console/terminal_front_end.h"
 #include "platform/windows/console_port.h"
 #include "platform/windows/stream_device.h"
 

@@ -45,8 +45,7 @@ class InputReader {
  public:
   static constexpr DWORD kBlock = 64 * 1024;
 
-  explicit InputReader(HANDLE input)
-      : shared_(std::make_shared<Shared>()) {
+  explicit InputReader(HANDLE input) : shared_(std::make_shared<Shared>()) {
     shared_->input = input;
     shared_->requested = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     shared_->ready = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -118,8 +117,7 @@ class HandlePort final : public common::StreamPort {
       if (block_.empty()) {
         // A break ends a console read at once, as if the input had ended, while the handler
         // that says so may still be on its way: it is given a moment before the end counts.
-        if (consoleInput_ && breakEvent != nullptr)
-          WaitForSingleObject(breakEvent, kBreakGraceMs);
+        if (consoleInput_ && breakEvent != nullptr) WaitForSingleObject(breakEvent, kBreakGraceMs);
         interrupted = breakRaised;
         return 0;  // the end of the input or a closed pipe
       }

@@ -12,7 +12,9 @@ namespace testsupport {
 class ForwardingFile : public common::OpenFile {
  public:
   explicit ForwardingFile(std::unique_ptr<common::OpenFile> inner) : inner_(std::move(inner)) {}
-  std::optional<common::Fault> length(std::uint64_t& bytes) override { return inner_->length(bytes); }
+  std::optional<common::Fault> length(std::uint64_t& bytes) override {
+    return inner_->length(bytes);
+  }
   std::optional<common::Fault> readAt(std::uint64_t offset, std::span<std::uint8_t> out,
                                       std::size_t& got) override {
     return inner_->readAt(offset, out, got);

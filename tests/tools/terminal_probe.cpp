@@ -54,7 +54,8 @@ void body(common::Console& console, common::Files&) {
     if (last == "TONE") console.tone(100, 10);
     if (last == "LONG") {
       console.clearScreen();
-      for (int i = 1; i <= 3000; ++i) console.printText("line " + std::to_string(i), common::LineEnd::Yes);
+      for (int i = 1; i <= 3000; ++i)
+        console.printText("line " + std::to_string(i), common::LineEnd::Yes);
       console.askText("More");
     }
   }

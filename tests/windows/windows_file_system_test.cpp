@@ -165,8 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Fault::PathNotFound},
         FailureCase{"a file taken for a folder", "MAPS\\E1M1.WAD\\X.WAD", Access::ReadOnly,
                     Fault::PathNotFound},
-        FailureCase{"a folder given as the file", "MAPS", Access::ReadOnly,
-                    Fault::PathFileAccess},
+        FailureCase{"a folder given as the file", "MAPS", Access::ReadOnly, Fault::PathFileAccess},
         FailureCase{"a folder given as the report", "MAPS", Access::ReadWrite,
                     Fault::PathFileAccess},
         FailureCase{"a name that ends in a separator", "MAPS\\", Access::ReadOnly,
@@ -200,8 +199,8 @@ TEST_F(WindowsDisk, AReadOnlyFileRefusesWriting) {
 TEST_F(WindowsDisk, AFileHeldByAnotherProgramIsPermissionDenied) {
   write("HELD.WAD", "PWAD");
   const std::wstring path = (folder_ / "HELD.WAD").wstring();
-  HANDLE held = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE held = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   for (const Access access : {Access::ReadOnly, Access::ReadWrite}) {
     EXPECT_EQ(open("HELD.WAD", access), nullptr);
