@@ -43,14 +43,20 @@ void ListingScanner::clearToken() {
 void ListingScanner::append(std::uint8_t byte) {
   ++tokenLength_;
   lastFour_ = (lastFour_ << 8) | byte;
-  // Past the limit only the end of the run still counts: whether it reads ".WAD".
+  // Past the limit only the end of the run still counts: whether it reads ".wad".
   if (token_.size() < kTokenLimit) token_.push_back(static_cast<char>(byte));
 }
 
-bool ListingScanner::tokenEndsInWad() const {
+ListingScanner::WadEnding ListingScanner::wadEnding() const {
   constexpr std::uint32_t kDotWad = (std::uint32_t{'.'} << 24) | (std::uint32_t{'W'} << 16) |
                                     (std::uint32_t{'A'} << 8) | std::uint32_t{'D'};
-  return tokenLength_ >= 4 && lastFour_ == kDotWad;
+  // The bit that tells a lower-case ASCII letter from its capital, in the three letters: with
+  // it cleared only W or w, A or a, D or d match.
+  constexpr std::uint32_t kLetterCase = 0x00202020;
+  if (tokenLength_ < 4) return WadEnding::None;
+  if (lastFour_ == kDotWad) return WadEnding::DosCase;
+  if ((lastFour_ & ~kLetterCase) == kDotWad) return WadEnding::OtherCase;
+  return WadEnding::None;
 }
 
 // The path of a heading is everything behind its second blank, blanks inside it kept and
@@ -70,8 +76,10 @@ void ListingScanner::endHeading() {
 std::optional<ListedName> ListingScanner::feed(std::uint8_t byte) {
   // A name is recognised only when the byte behind it is read; that byte is passed over.
   // The bytes of a heading's path are the path, whatever they end in.
+  const WadEnding ending = readingPath() ? WadEnding::None : wadEnding();
+  const bool separator = byte == kBlank || byte == kTab || byte == kCr || byte == kLf;
   std::optional<ListedName> listed;
-  if (!readingPath() && tokenEndsInWad()) {
+  if (ending == WadEnding::DosCase || (ending == WadEnding::OtherCase && separator)) {
     listed = ListedName{pathPrefix_ + token_, token_, prefixTooLong_ || tokenTooLong()};
     clearToken();
   }
@@ -87,7 +95,7 @@ std::optional<ListedName> ListingScanner::feed(std::uint8_t byte) {
     ++blankCount_;
     clearToken();
   }
-  if (!inHeading_ && (byte == kTab || byte == kCr || byte == kLf || byte == kBlank)) clearToken();
+  if (!inHeading_ && separator) clearToken();
   return std::nullopt;
 }
 

@@ -17,7 +17,7 @@
 
 namespace report {
 
-// A name ending in ".WAD" found in a directory listing.
+// A name ending in ".wad", in any letter case, found in a directory listing.
 struct ListedName {
   std::string wadName;   // the heading's path prefix joined with the name
   std::string bareName;  // the name as found
@@ -34,11 +34,17 @@ inline constexpr std::size_t kTokenLimit = 64 * 1024;
 // The byte-wise scan of a saved wide directory listing. The heading line ("Directory of
 // C:\WADS", ended by CR or LF) gives the path of the names that follow it; outside the
 // heading every blank, tab, CR and LF ends a name.
+//
+// DOS listings wrote every name in upper case, so a name is one that ends in ".WAD", found
+// whatever byte follows it (E1.WADX gives E1.WAD). Today's listings keep the letter case
+// (mymap.wad, Other.Wad): a name ending in ".wad" in any other letter case is found only when
+// a blank, tab, CR or LF follows it, so mymap.wad.bak is no WAD name. Either way the name is
+// taken as the listing writes it.
 class ListingScanner {
  public:
   // A new listing: no path prefix, no heading, nothing gathered.
   void startListing();
-  // One byte of the listing. When the bytes gathered before it end in ".WAD", that name is
+  // One byte of the listing. When the bytes gathered before it are a WAD name, that name is
   // returned and the byte itself is passed over.
   std::optional<ListedName> feed(std::uint8_t byte);
 
@@ -50,8 +56,12 @@ class ListingScanner {
   void clearToken();
 
  private:
+  // How the bytes gathered end: in ".WAD" as DOS wrote it, in ".wad" in another letter case,
+  // or in neither.
+  enum class WadEnding { None, DosCase, OtherCase };
+
   void append(std::uint8_t byte);
-  bool tokenEndsInWad() const;
+  WadEnding wadEnding() const;
   void endHeading();
   // Behind the heading's second blank: the bytes gathered are its path.
   bool readingPath() const { return inHeading_ && blankCount_ >= 2; }

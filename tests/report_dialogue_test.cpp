@@ -503,7 +503,8 @@ INSTANTIATE_TEST_SUITE_P(Maps, CensaraRealMap,
 // clang-format on
 
 // Batch mode with a saved DOS wide listing: the heading's path, names between blanks, tabs
-// and CR LF, a bracketed name, a lower-case name, and listed WADs that are missing.
+// and CR LF, a bracketed name, a lower-case name (examined under the name as written), and
+// listed WADs that are missing.
 TEST(CensaraBatch, ADosListing) {
   common::MemoryFileSystem fileSystem;
   fileSystem.addFile("C:/WADS/E3M8.WAD", realWad("E3M8.WAD"));
@@ -532,7 +533,8 @@ TEST(CensaraBatch, ADosListing) {
   EXPECT_NE(run.transcript.find("(Y/N)? Y\nMISSING FILE\n**LOADING NEXT FILE**\n"
                                 "C:\\WADS\\E3M8.WAD\nE3M8.WAD contains 5867 bytes.\n"),
             std::string::npos);
-  EXPECT_EQ(run.transcript.find("e1m1.wad contains"), std::string::npos);
+  EXPECT_NE(run.transcript.find("\nC:\\WADS\\e1m1.wad\ne1m1.wad contains 451624 bytes.\n"),
+            std::string::npos);
   EXPECT_FALSE(fileSystem.exists("C:/WADS/[OLD.WAD"));
   EXPECT_FALSE(fileSystem.exists("C:/WADS/MISSING.WAD"));
   // The listing ends at the final question, with no WAD name left over.
@@ -541,8 +543,56 @@ TEST(CensaraBatch, ADosListing) {
   const std::string report = fileSystem.text("REPORT.TXT");
   EXPECT_EQ(occurrences(report, "\r\n* E3M8.WAD\r\n"), 2u);  // groups 1 and 2
   EXPECT_EQ(occurrences(report, "\r\n* DM3.WAD\r\n"), 2u);
+  EXPECT_EQ(occurrences(report, "\r\n* e1m1.wad\r\n"), 2u);
   expectGolden("batch-screen.txt", run.transcript);
   expectGolden("batch-REPORT.TXT", report);
+}
+
+// A wide listing as Windows writes it today, letter case kept: every name that ends in
+// ".wad" in any letter case is examined under the name as listed, in the listing's order; a
+// name that only holds ".wad" (mymap.wad.bak) is not. Drive C: is the folder DOS.
+TEST(CensaraBatch, AWideListingOfTodaysNames) {
+  common::MemoryFileSystem fileSystem;
+  fileSystem.addFile("DOS/Maps/castle_of_the_long_name.wAd", realWad("E3M8.WAD"));
+  fileSystem.addFile("DOS/Maps/mymap.wad", realWad("E1M9.WAD"));
+  fileSystem.addFile("DOS/Maps/mymap.wad.bak", realWad("E4M2.WAD"));
+  fileSystem.addFile("DOS/Maps/Other.Wad", realWad("DM3.WAD"));
+  fileSystem.addFile("DOS/Maps/PH.WAD", realWad("PH.WAD"));
+  fileSystem.addFile("DOS/Maps/readme.txt", std::string_view("hi\n"));
+  fileSystem.addFolder("DOS/Maps/Old");
+  fileSystem.addFile("LIST.TXT", readFile(std::string(CENSUS_SOURCE_DIR) +
+                                          "/tests/data/listings/dir-w-today.txt"));
+  common::DriveMap drives;
+  drives.map('C', "/DOS");
+  fileSystem.setDrives(drives);
+  const std::vector<std::string> before = fileSystem.filePaths();
+
+  const Outcome run = runCensara(fileSystem, {"R.TXT", "Y", "LIST.TXT", "1", "N", "N"});
+  ASSERT_EQ(run.status, 0) << endOf(run.transcript, 500);
+  const char* const examined[] = {"C:\\Maps\\castle_of_the_long_name.wAd\n",
+                                  "castle_of_the_long_name.wAd contains 5867 bytes.\n",
+                                  "C:\\Maps\\mymap.wad\n",
+                                  "mymap.wad contains 194592 bytes.\n",
+                                  "C:\\Maps\\Other.Wad\n",
+                                  "Other.Wad contains 21561 bytes.\n",
+                                  "C:\\Maps\\PH.WAD\n",
+                                  "PH.WAD contains 11019 bytes.\n"};
+  std::size_t at = 0;
+  for (const char* line : examined) {
+    at = run.transcript.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << "\n" << run.transcript;
+  }
+  EXPECT_EQ(occurrences(run.transcript, " contains "), 4u);
+  EXPECT_EQ(occurrences(run.transcript, "MISSING FILE"), 0u);
+  EXPECT_EQ(occurrences(run.transcript, "Skill level(s) to examine\n"), 1u);
+  const std::string report = fileSystem.text("R.TXT");
+  for (const char* heading : {"\r\ncastle_of_the_long_name.wAd\r\n", "\r\nmymap.wad\r\n",
+                              "\r\nOther.Wad\r\n", "\r\nPH.WAD\r\n"})
+    EXPECT_EQ(occurrences(report, heading), 1u) << heading;
+  std::vector<std::string> after = before;
+  after.push_back("R.TXT");
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(fileSystem.filePaths(), after);
 }
 
 TEST(CensaraBatch, AListingWithoutWadsLeadsToTheFinalQuestion) {

@@ -65,8 +65,27 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{"a root directory gives two backslashes", "Directory of C:\\\r\nA.WAD\r\n",
                     {{"C:\\\\A.WAD", "A.WAD"}}},
         ListingCase{"a name at the very end is not taken", "A.WAD B.WAD", {{"A.WAD", "A.WAD"}}},
-        ListingCase{"lower-case names are not WAD names", "e1.wad E1.Wad E2.WAD\r\n",
-                    {{"E2.WAD", "E2.WAD"}}},
+        // Today's listings keep the letter case; the names are taken as written.
+        ListingCase{"names in any letter case", "e1.wad E1.Wad\tE2.WAD\re3.wAd\nE4.WAd ",
+                    {{"e1.wad", "e1.wad"}, {"E1.Wad", "E1.Wad"}, {"E2.WAD", "E2.WAD"},
+                     {"e3.wAd", "e3.wAd"}, {"E4.WAd", "E4.WAd"}}},
+        // Only a separator ends a name in another letter case than DOS's, so a longer name
+        // that holds ".wad" is not cut; a name in DOS's upper case ends at any byte, as before.
+        ListingCase{"a lower-case name needs a separator behind it",
+                    "mymap.wad.bak e1.wadx [old.wad] map.wad.zip MYMAP.WAD.BAK\r\n",
+                    {{"MYMAP.WAD", "MYMAP.WAD"}}},
+        ListingCase{"a lower-case name at the very end is not taken", "a.wad b.Wad",
+                    {{"a.wad", "a.wad"}}},
+        ListingCase{"a lower-case path stays a path",
+                    "Directory of C:\\maps.wad\r\nOne.wad\r\n"
+                    "Directory of C:\\old.wad set\nTwo.wad\n",
+                    {{"C:\\maps.wad\\One.wad", "One.wad"},
+                     {"C:\\old.wad set\\Two.wad", "Two.wad"}}},
+        // A blank ends a name, so a name holding one is found as the part behind it.
+        ListingCase{"a name holding a blank", "my map.wad\r\n", {{"map.wad", "map.wad"}}},
+        ListingCase{"a lower-case name that starts like a heading",
+                    "directory_maps.wad\ne1.wad\r\n",
+                    {{"directory_maps.wad", "directory_maps.wad"}, {"e1.wad", "e1.wad"}}},
         ListingCase{"a bracketed name keeps its opening bracket", "[OLD.WAD]  NEW.WAD\r\n",
                     {{"[OLD.WAD", "[OLD.WAD"}, {"NEW.WAD", "NEW.WAD"}}},
         ListingCase{"the byte behind a name is passed over", "E1.WADX E2.WAD.\r\n",

@@ -1,8 +1,9 @@
 #!/bin/bash
 # stream_names.sh BUILD_FOLDER: both programs through the stream front end on real files:
 # a listing with LF line ends whose heading names C:\MY WADS, with drive C: mapped by
-# CENSUS_DRIVE_C; a WAD name streamed in UTF-8 that opens the UTF-8 name on disk; missing
-# names; and afterwards no file but the report left anywhere.
+# CENSUS_DRIVE_C; a wide listing as Windows writes it today (names in any letter case) over a
+# folder holding those names; a WAD name streamed in UTF-8 that opens the UTF-8 name on disk;
+# missing names; and afterwards no file but the report left anywhere.
 set -u
 BUILD=$(cd "${1:?usage: stream_names.sh BUILD_FOLDER}" && pwd)
 SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
@@ -27,6 +28,24 @@ has batch 'C:\MY WADS\E3M8.WAD'
 has batch 'E3M8.WAD contains 5867 bytes.'
 has batch 'C:\MY WADS\GONE.WAD'
 has batch '**LOADING NEXT FILE**'
+
+# A listing of today's names, letter case kept, as Windows's dir /w wrote it for C:\Maps.
+mkdir -p "$WORK/dos/Maps/Old"
+for name in castle_of_the_long_name.wAd mymap.wad mymap.wad.bak Other.Wad PH.WAD; do
+  cp "$SOURCE/tests/data/wads/E3M8.WAD" "$WORK/dos/Maps/$name"
+done
+echo hi >"$WORK/dos/Maps/readme.txt"
+cp "$SOURCE/tests/data/listings/dir-w-today.txt" "$WORK/run/TODAY.TXT"
+printf 'R2.TXT\nY\nTODAY.TXT\n1\nN\nN\n' |
+  CENSUS_DRIVE_c="$WORK/dos" "$BUILD/censara" >"$WORK/out/today" 2>&1
+[ $? = 0 ] || bad "today's listing run status"
+for name in castle_of_the_long_name.wAd mymap.wad Other.Wad PH.WAD; do
+  has today "C:\\Maps\\$name"
+  has today "$name contains 5867 bytes."
+done
+[ "$(grep -c ' contains ' "$WORK/out/today")" = 4 ] || bad "today's listing: not 4 WADs examined"
+grep -q 'wad.bak' "$WORK/out/today" && bad "today's listing examined mymap.wad.bak"
+rm -r "$WORK/dos/Maps" "$WORK/run/TODAY.TXT" "$WORK/run/R2.TXT"
 
 # Without the variable the drive is a folder nobody has.
 printf 'R.TXT\nY\nLIST.TXT\n1\nN\nN\n' | "$BUILD/censara" >"$WORK/out/unmapped" 2>&1
