@@ -18,9 +18,19 @@ namespace {
 
 SteadyClock steadyClock;
 
+// Standard input and output both a console: a file, a pipe or the NUL device fails this.
+bool bothStreamsAreConsole() {
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) &&
+         ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode);
+}
+
 // The console front end with its tones: the sound setting is read once, here, as on POSIX
-// systems; in a remote desktop session the default is the bell.
+// systems; in a remote desktop session the default is the bell. A scripted dialogue gets the
+// stream front end, which makes no sound, so the sound output is not even opened for it: on a
+// machine without a sound device, opening it prints the sound system's complaints.
 std::unique_ptr<ConsoleDevice> openConsoleDevice() {
+  if (!bothStreamsAreConsole()) return nullptr;
   // The sound output opens before the console is taken, as on POSIX systems, so that nothing
   // it may report lands on the screen.
   const char* setting = std::getenv("CENSUS_SOUND");
