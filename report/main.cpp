@@ -3,6 +3,9 @@
 #include "report/census.h"
 
 int main(int argc, char** argv) {
-  if (report::isCensusCommandLine(argc, argv)) return report::censusMain(argc, argv);
-  return common::runMain(report::kCensara, argc, argv, report::runCensara);
+  common::ProgramArguments arguments(argc, argv);
+  if (report::isCensusCommandLine(arguments.count(), arguments.values()))
+    return report::censusMain(arguments.count(), arguments.values());
+  return common::runMain(report::kCensara, arguments.count(), arguments.values(),
+                         report::runCensara);
 }

@@ -2,5 +2,7 @@
 #include "viewer/vistaro.h"
 
 int main(int argc, char** argv) {
-  return common::runMain(viewer::kVistaro, argc, argv, viewer::runVistaro);
+  common::ProgramArguments arguments(argc, argv);
+  return common::runMain(viewer::kVistaro, arguments.count(), arguments.values(),
+                         viewer::runVistaro);
 }

@@ -4,6 +4,8 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/program/failure.h"
 
@@ -67,6 +69,13 @@ int failureReport(const ProgramInfo& info, ConsoleDevice& device, Files& files, 
 }
 
 }  // namespace
+
+void ProgramArguments::keep(std::vector<std::string> texts) {
+  texts_ = std::move(texts);
+  pointers_.clear();
+  for (std::string& text : texts_) pointers_.push_back(text.data());
+  pointers_.push_back(nullptr);
+}
 
 int runOnDevice(const ProgramInfo& info, ConsoleDevice& device, FileSystem& fileSystem,
                 const ProgramBody& body) {

@@ -4,13 +4,32 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/console/console.h"
 #include "common/console/console_device.h"
 #include "common/files/files.h"
 
 namespace common {
+
+// The program's arguments as UTF-8 text, for main to hand on in place of its own. On Windows
+// they are read as the wide text the system keeps, since main's own are in the ANSI code page,
+// which cannot hold every name; a character that has no UTF-8 form (half of a surrogate pair)
+// becomes U+FFFD. Elsewhere they are main's own bytes.
+class ProgramArguments {
+ public:
+  ProgramArguments(int argc, char** argv);  // defined by the start-up of each system
+  int count() const { return static_cast<int>(texts_.size()); }
+  char** values() { return pointers_.data(); }  // count() texts, then a null pointer
+
+ private:
+  void keep(std::vector<std::string> texts);
+
+  std::vector<std::string> texts_;
+  std::vector<char*> pointers_;
+};
 
 struct ProgramInfo {
   std::string_view name;   // "censara"; also the failure report's module name

@@ -33,6 +33,10 @@ DriveMap drivesFromEnvironment() {
 
 }  // namespace
 
+ProgramArguments::ProgramArguments(int argc, char** argv) {
+  keep(std::vector<std::string>(argv, argv + argc));
+}
+
 int runMain(const ProgramInfo& info, int argc, char** argv, const ProgramBody& body) {
   if (const std::optional<int> status = commandLineStatus(info, argc, argv)) return *status;
   std::unique_ptr<ConsoleDevice> device;

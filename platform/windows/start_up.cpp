@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <cstdlib>
 #include <memory>
 
@@ -12,6 +14,7 @@
 #include "common/tones/sound_setting.h"
 #include "platform/windows/console_port.h"
 #include "platform/windows/stream_device.h"
+#include "platform/windows/wide_names.h"
 
 namespace common {
 namespace {
@@ -46,6 +49,20 @@ std::unique_ptr<ConsoleDevice> openConsoleDevice() {
 }
 
 }  // namespace
+
+// main's own arguments serve only when the system's wide ones cannot be had.
+ProgramArguments::ProgramArguments(int argc, char** argv) {
+  int count = 0;
+  LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) {
+    keep(std::vector<std::string>(argv, argv + argc));
+    return;
+  }
+  std::vector<std::string> texts;
+  for (int i = 0; i < count; ++i) texts.push_back(platform::windows::utf8Text(wide[i]));
+  ::LocalFree(wide);
+  keep(std::move(texts));
+}
 
 int runMain(const ProgramInfo& info, int argc, char** argv, const ProgramBody& body) {
   if (const std::optional<int> status = commandLineStatus(info, argc, argv)) return *status;

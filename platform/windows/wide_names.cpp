@@ -1,5 +1,7 @@
 #include "platform/windows/wide_names.h"
 
+#include <windows.h>
+
 #include <array>
 #include <cstdint>
 
@@ -30,6 +32,18 @@ std::wstring wideName(std::string_view cp437) {
     wide.push_back(static_cast<wchar_t>(byte < 128 ? byte : common::cp437Glyph(byte)));
   }
   return wide;
+}
+
+std::string utf8Text(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  // Without WC_ERR_INVALID_CHARS the conversion replaces what it cannot convert.
+  const int size = static_cast<int>(wide.size());
+  std::string text(static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size,
+                                                                  nullptr, 0, nullptr, nullptr)),
+                   '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), static_cast<int>(text.size()),
+                        nullptr, nullptr);
+  return text;
 }
 
 bool namesDevice(std::string_view name) {

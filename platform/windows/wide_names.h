@@ -11,6 +11,10 @@ namespace platform::windows {
 // 127 becomes the character that the PC screen shows for it (0x82 is U+00E9, e acute).
 std::wstring wideName(std::string_view cp437);
 
+// The UTF-8 form of wide text from the system (a command-line argument): a half of a
+// surrogate pair, which has no UTF-8 form, becomes U+FFFD, never an error.
+std::string utf8Text(std::wstring_view wide);
+
 // Whether the last component of a name is one of the devices that Windows finds in every
 // folder: CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, CONIN$ and CONOUT$, in any letter
 // case, with or without an extension ("C:\WADS\nul.wad" is the null device).

@@ -302,6 +302,20 @@ TEST_F(WindowsDisk, Cp437NamesReachWindowsInUtf16) {
   EXPECT_EQ(platform::windows::wideName("A\xdb\x9c"), L"A\u2588\u00a3");
 }
 
+// Command-line arguments reach the program as UTF-8; one that holds half of a surrogate pair
+// (a name no UTF-8 text can spell) still converts, with U+FFFD in its place.
+TEST(WideArguments, BecomeUtf8) {
+  using platform::windows::utf8Text;
+  EXPECT_EQ(utf8Text(L""), "");
+  EXPECT_EQ(utf8Text(L"C:\\Users\\Jos\u00e9\\\u00dcr\u00fcn.WAD"),
+            "C:\\Users\\Jos\xc3\xa9\\\xc3\x9cr\xc3\xbcn.WAD");
+  EXPECT_EQ(utf8Text(L"\U0001F600.wad"), "\xf0\x9f\x98\x80.wad");
+  const wchar_t lone[] = {L'a', static_cast<wchar_t>(0xD800), L'b', static_cast<wchar_t>(0xDC00)};
+  EXPECT_EQ(utf8Text(std::wstring_view(lone, 4)),
+            "a\xef\xbf\xbd"
+            "b\xef\xbf\xbd");
+}
+
 // Positions past 4 GiB are not cut to 32 bits.
 TEST_F(WindowsDisk, PositionsBeyondFourGigabytes) {
   std::unique_ptr<OpenFile> file = open("BIG.TXT", Access::ReadWrite);
