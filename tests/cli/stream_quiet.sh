@@ -14,7 +14,8 @@ cp "$SOURCE/tests/data/wads/E3M8.WAD" .
 
 # Refused report and WAD names, a wrong menu answer, an unknown answer to the final question,
 # a missing WAD: every kind of tone.
-printf 'X.WAD\nR.TXT\nN\nE3M8.TXT\nE3M8.WAD\n9\n1\nN\nMAYBE\nY\nR.TXT\nN\nNOPE.WAD\n1\nN\n\nQUIT\n' >answers
+printf 'X.WAD\nR.TXT\nN\nE3M8.TXT\nE3M8.WAD\n9\n1\nN\nMAYBE\nY\nR.TXT\nN\nNOPE.WAD\n1\nN\n\nQUIT\n' \
+  >answers
 for sound in "" speaker card bell off; do
   CENSUS_SOUND=$sound "$BUILD/censara" <answers >screen 2>stderr
   status=$?

@@ -24,7 +24,10 @@ echo hi >"$work/Maps/readme.txt"
 cd "$work/Maps" || exit 1
 "${runner[@]}" cmd /c 'dir /w > ..\LIST.TXT' </dev/null >/dev/null 2>&1
 cd "$work" || exit 1
-grep -q 'Other\.Wad' LIST.TXT || { fail "dir /w wrote no listing: $(head -c 300 LIST.TXT)"; exit 1; }
+if ! grep -q 'Other\.Wad' LIST.TXT; then
+  fail "dir /w wrote no listing: $(head -c 300 LIST.TXT)"
+  exit 1
+fi
 
 status=0
 printf 'R.TXT\r\nY\r\nLIST.TXT\r\n1\r\nN\r\nN\r\n' |

@@ -25,7 +25,8 @@ printf 'X.WAD\nR.TXT\nN\nE3M8.TXT\nE3M8.WAD\n9\n1\nN\nMAYBE\nY\nR.TXT\nN\nNOPE.W
   >answers
 for sound in "" card; do
   status=0
-  CENSUS_SOUND=$sound "${runner[@]}" "$build/censara.exe" <answers >screen 2>stderr || status=$?
+  CENSUS_SOUND=$sound "${runner[@]}" "$build/censara.exe" <answers >screen 2>stderr ||
+    status=$?
   [ $status = 0 ] || fail "CENSUS_SOUND=$sound: status $status"
   [ -s stderr ] && fail "CENSUS_SOUND=$sound: standard error: $(head -n 3 stderr)"
   grep -q 'THAT IS NOT 1 TO 7' screen || fail "CENSUS_SOUND=$sound: the dialogue did not run"
