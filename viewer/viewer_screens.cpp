@@ -61,7 +61,7 @@ std::string mapNumberForm(float value) {
   return common::shortForm(value);
 }
 
-// Only the last character of each number is shown: E1M10 shows as E1M1.
+// Kept as it is: only the last character of each number is shown, E1M10 as E1M1.
 std::string episodeLine(const core::MapId& mapId) {
   std::string line = "E";
   line += common::rightPart(mapNumberForm(mapId.episode), 1);
@@ -70,7 +70,7 @@ std::string episodeLine(const core::MapId& mapId) {
   return line;
 }
 
-// The last two characters, so MAP01 shows as "MAP 1".
+// Kept as it is: the last two characters, so MAP01 shows as "MAP 1".
 std::string mapNumberLine(const core::MapId& mapId) {
   return "MAP" + common::rightPart(mapNumberForm(mapId.mapNumber), 2);
 }
@@ -98,6 +98,7 @@ void showGroupScreen(Console& console, const ViewerSession& session, int group,
     emptyLine(console);
   }
 
+  // Kept as it is: no "=" after the "%", where the report has one.
   console.printText("HEALTH IN % ", LineEnd::No);
   console.printNumber(core::healthPoints(tally), LineEnd::No);
   console.printText("    ARMOR IN % ", LineEnd::No);
