@@ -27,7 +27,7 @@ struct SectorTally {
   bool operator==(const SectorTally&) const = default;
 };
 
-// The viewer's crushers lack special 141.
+// Kept as it is: the viewer's crushers lack special 141, the report program's have it.
 enum class CrusherSet { With141, Without141 };
 
 // What one special's low byte makes of a line or a sector; the sets are disjoint.

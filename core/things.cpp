@@ -6,39 +6,23 @@ namespace {
 
 constexpr std::size_t kThingSize = 10;
 
-struct TypeCounter {
-  std::uint16_t type;
-  Counter counter;
-};
-
-// The thing type that feeds each counter.
-constexpr TypeCounter kTypes[] = {
-    {1, Counter::Coop1},  {2, Counter::Coop2},  {3, Counter::Coop3},  {4, Counter::Coop4},
-    {11, Counter::Deathmatch},
-    {66, Counter::GAR},   {5, Counter::FGR},    {68, Counter::GOL},   {45, Counter::NGO},
-    {69, Counter::GGH},   {46, Counter::NGG},   {64, Counter::UW},    {65, Counter::UWG},
-    {90, Counter::SCL},   {70, Counter::WER},   {15, Counter::DIS},   {92, Counter::OPH},
-    {6, Counter::IL},     {9, Counter::MAU},    {7, Counter::DSP},
-    {2005, Counter::GAU}, {2001, Counter::ECB}, {53, Counter::DCL},   {2004, Counter::HLS},
-    {2003, Counter::PXR}, {2002, Counter::FMC}, {10, Counter::WCR},   {18, Counter::ECA},
-    {54, Counter::COB},   {20, Counter::LRS},   {22, Counter::FLB},   {13, Counter::MSP},
-    {12, Counter::CGE},   {19, Counter::ECQ},   {55, Counter::EOB},   {21, Counter::GRS},
-    {23, Counter::IOB},   {16, Counter::PMS},   {8, Counter::BGH},
-    {81, Counter::CRV},   {82, Counter::QFL},   {32, Counter::MYU},   {85, Counter::SIL},
-    {31, Counter::ENS},   {33, Counter::TCH},   {35, Counter::MAP},   {75, Counter::SSP},
-    {86, Counter::TOP},   {84, Counter::RIN},   {83, Counter::WOW},   {36, Counter::CAO},
-    {30, Counter::EGG},   {34, Counter::BOM},   {2035, Counter::SPO}, {43, Counter::SSS},
-    {80, Counter::YKE},   {73, Counter::GKE},   {79, Counter::BKE},
-};
-static_assert(std::size(kTypes) == kCounterCount);
-
-constexpr std::uint32_t kTableSize = 2048;  // every type of the table is below this
+// Every counted type is below this.
+constexpr std::uint32_t kTableSize = 2048;
+constexpr bool typesBelowTableSize() {
+  for (const auto& thing : kCountedThings) {
+    if (thing.type >= kTableSize) return false;
+  }
+  return true;
+}
+static_assert(typesBelowTableSize());
 
 struct TypeTable {
   std::array<std::int8_t, kTableSize> counterOf{};
   constexpr TypeTable() {
     counterOf.fill(-1);
-    for (const auto& t : kTypes) counterOf[t.type] = static_cast<std::int8_t>(t.counter);
+    for (const auto& thing : kCountedThings) {
+      counterOf[thing.type] = static_cast<std::int8_t>(thing.counter);
+    }
   }
 };
 constexpr TypeTable kTypeTable;
@@ -56,32 +40,28 @@ GroupSet groupsOfFlags(std::uint8_t flags, Multiplayer multiplayer) {
 
 GroupSet groupsOfChoice(SkillChoice choice) {
   switch (choice) {
-    case 1: return 1;
-    case 2: return 2;
-    case 3: return 4;
-    case 4: return 1 | 2;
-    case 5: return 2 | 4;
-    case 6: return 1 | 4;
-    case 7: return 1 | 2 | 4;
-    default: return 0;
+    case 1:
+      return 1;
+    case 2:
+      return 2;
+    case 3:
+      return 4;
+    case 4:
+      return 1 | 2;
+    case 5:
+      return 2 | 4;
+    case 6:
+      return 1 | 4;
+    case 7:
+      return 1 | 2 | 4;
+    default:
+      return 0;
   }
 }
 
 bool selects(SkillChoice choice, int group) {
   if (group < 1 || group > 3) return false;
   return (groupsOfChoice(choice) >> (group - 1) & 1) != 0;
-}
-
-std::string_view counterName(Counter counter) {
-  static constexpr std::array<std::string_view, kCounterCount> kNames{
-      "coop1", "coop2", "coop3", "coop4", "deathmatch",
-      "GAR", "FGR", "GOL", "NGO", "GGH", "NGG", "UW", "UWG", "SCL", "WER", "DIS", "OPH", "IL",
-      "MAU", "DSP",
-      "GAU", "ECB", "DCL", "HLS", "PXR", "FMC", "WCR", "ECA", "COB", "LRS", "FLB", "MSP", "CGE",
-      "ECQ", "EOB", "GRS", "IOB", "PMS", "BGH",
-      "CRV", "QFL", "MYU", "SIL", "ENS", "TCH", "MAP", "SSP", "TOP", "RIN", "WOW", "CAO", "EGG",
-      "BOM", "SPO", "SSS", "YKE", "GKE", "BKE"};
-  return kNames[static_cast<std::size_t>(counter)];
 }
 
 int counterOfType(std::uint32_t type) {

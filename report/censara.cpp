@@ -140,6 +140,8 @@ void ReportProgram::askWadName() {
 void ReportProgram::askChoices() {
   for (;;) {
     console_.printText("Skill level(s) to examine", LineEnd::Yes);
+    // Kept as it is: this menu says "Smartmeister", where the viewer's says "smite-meister"
+    // and the screens "smart-meister".
     console_.printText("1) Thou Needeth A Wet-Nurse AND Yellowbellies-R-Us", LineEnd::Yes);
     console_.printText("2) Bringest Them Oneth", LineEnd::Yes);
     console_.printText("3) Thou Art A Smartmeister AND Black Plague Possesses Thee", LineEnd::Yes);

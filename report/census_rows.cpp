@@ -67,8 +67,8 @@ constexpr std::array<std::string_view, 8> kLineColumns{"exits",        "secret_e
 
 std::vector<std::string_view> columnNames() {
   std::vector<std::string_view> names{"file", "map", "skill", "multiplayer"};
-  for (int c = 0; c < core::kCounterCount; ++c)
-    names.push_back(core::counterName(static_cast<core::Counter>(c)));
+  for (const core::CountedThing& thing : core::kCountedThings)
+    names.push_back(core::censusHeading(thing));
   names.push_back("health");
   names.push_back("armor");
   names.insert(names.end(), kLineColumns.begin(), kLineColumns.end());

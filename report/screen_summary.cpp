@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
 
-#include "common/text/number_text.h"
 #include "common/text/strings.h"
+#include "screens/thing_lines.h"
 
 namespace report {
 
@@ -13,45 +15,79 @@ namespace {
 
 using common::LineEnd;
 using core::Counter;
+using core::Section;
 
-// The FB column has no counter of its own in the tally's table.
-enum class Shown { Counter, FB };
+// A column of the summary: its label, and the counter it shows (none for FB).
 struct Column {
-  Shown shown;
-  Counter counter;
+  std::string_view label;
+  std::optional<Counter> counter;
 };
-constexpr Column of(Counter counter) { return {Shown::Counter, counter}; }
 
-constexpr std::array kMonsterColumns{
-    of(Counter::GAR), of(Counter::FGR), of(Counter::GOL), of(Counter::NGO), of(Counter::GGH),
-    of(Counter::NGG), of(Counter::UW),  of(Counter::UWG), of(Counter::SCL), of(Counter::OPH),
-    of(Counter::DIS), of(Counter::IL),  of(Counter::WER), of(Counter::MAU), of(Counter::DSP)};
-constexpr std::array kAmmoColumns{
-    of(Counter::GAU), of(Counter::ECB), of(Counter::DCL), of(Counter::PXR), of(Counter::HLS),
-    of(Counter::FMC), of(Counter::WCR), of(Counter::ECA), of(Counter::COB), of(Counter::FLB),
-    of(Counter::LRS), of(Counter::MSP), of(Counter::CGE), of(Counter::ECQ), of(Counter::EOB),
-    of(Counter::IOB), of(Counter::GRS), of(Counter::PMS), of(Counter::BGH)};
-// The keys are not shown here.
-constexpr std::array kOtherColumns{
-    of(Counter::CRV), of(Counter::QFL), of(Counter::SIL), of(Counter::ENS), of(Counter::RIN),
-    of(Counter::SSP), of(Counter::MYU), of(Counter::MAP), of(Counter::TCH), of(Counter::EGG),
-    of(Counter::BOM), of(Counter::WOW), of(Counter::TOP), Column{Shown::FB, Counter::CRV},
-    of(Counter::CAO), of(Counter::SPO), of(Counter::SSS)};
+// Kept as it is: the summary is no copy of the report. It has labels of its own (GRL for
+// FGR, GLL for NGO, GGL for NGG, SSH for SIL, MUR for MYU, TOR for TCH, MOV for EGG, TIB for
+// BOM, TOM for TOP), an order of its own, a column FB that no thing type feeds, and no keys.
+// A counter added to the table shows here only when it is added to these lists.
+// clang-format off
+constexpr std::array<Column, 15> kMonsterColumns{{
+    {"GAR", Counter::GAR}, {"GRL", Counter::FGR}, {"GOL", Counter::GOL}, {"GLL", Counter::NGO},
+    {"GGH", Counter::GGH}, {"GGL", Counter::NGG}, {"UW",  Counter::UW},  {"UWG", Counter::UWG},
+    {"SCL", Counter::SCL}, {"OPH", Counter::OPH}, {"DIS", Counter::DIS}, {"IL",  Counter::IL},
+    {"WER", Counter::WER}, {"MAU", Counter::MAU}, {"DSP", Counter::DSP},
+}};
+constexpr std::array<Column, 19> kAmmoColumns{{
+    {"GAU", Counter::GAU}, {"ECB", Counter::ECB}, {"DCL", Counter::DCL}, {"PXR", Counter::PXR},
+    {"HLS", Counter::HLS}, {"FMC", Counter::FMC}, {"WCR", Counter::WCR}, {"ECA", Counter::ECA},
+    {"COB", Counter::COB}, {"FLB", Counter::FLB}, {"LRS", Counter::LRS}, {"MSP", Counter::MSP},
+    {"CGE", Counter::CGE}, {"ECQ", Counter::ECQ}, {"EOB", Counter::EOB}, {"IOB", Counter::IOB},
+    {"GRS", Counter::GRS}, {"PMS", Counter::PMS}, {"BGH", Counter::BGH},
+}};
+constexpr std::array<Column, 17> kOtherColumns{{
+    {"CRV", Counter::CRV}, {"QFL", Counter::QFL}, {"SSH", Counter::SIL}, {"ENS", Counter::ENS},
+    {"RIN", Counter::RIN}, {"SSP", Counter::SSP}, {"MUR", Counter::MYU}, {"MAP", Counter::MAP},
+    {"TOR", Counter::TCH}, {"MOV", Counter::EGG}, {"TIB", Counter::BOM}, {"WOW", Counter::WOW},
+    {"TOM", Counter::TOP}, {"FB",  std::nullopt}, {"CAO", Counter::CAO}, {"SPO", Counter::SPO},
+    {"SSS", Counter::SSS},
+}};
+// clang-format on
 
-constexpr std::string_view kSkillWords[3] = {
-    "SKILL:  thou needeth a wet-nurse AND yellowbellies-r-us",
-    "SKILL:  bringest them oneth",
-    "SKILL:  thou art a smart-meister AND black plague possesses thee"};
+// A row holds at most 20 values, the width of the screen.
+static_assert(kMonsterColumns.size() <= 20 && kAmmoColumns.size() <= 20 &&
+              kOtherColumns.size() <= 20);
+
+struct Row {
+  Section section;
+  std::span<const Column> columns;
+};
+constexpr std::array<Row, 3> kRows{{
+    {Section::Monsters, kMonsterColumns},
+    {Section::Ammo, kAmmoColumns},
+    {Section::Other, kOtherColumns},
+}};
+
+// The label lines of the rows, built once:
+//   " GAR GRL GOL GLL GGH GGL UW  UWG SCL OPH DIS IL  WER MAU DSP"
+//   " GAU ECB DCL PXR HLS FMC WCR ECA COB FLB LRS MSP CGE ECQ EOB IOB GRS PMS BGH"
+//   " CRV QFL SSH ENS RIN SSP MUR MAP TOR MOV TIB WOW TOM FB  CAO SPO SSS"
+std::string_view labelLine(std::size_t row) {
+  static const std::array<std::string, kRows.size()> kLines = [] {
+    std::array<std::string, kRows.size()> lines;
+    for (std::size_t r = 0; r < kRows.size(); ++r) {
+      for (const Column& column : kRows[r].columns) core::appendLabel(lines[r], column.label);
+    }
+    return lines;
+  }();
+  return kLines[row];
+}
 
 // Value i of a row stands in column 4i + 1 and shows only the last four characters of
 // its short form, so a five-digit count loses its first digit.
-template <std::size_t N>
-void showRow(common::Console& console, const std::array<Column, N>& columns,
+void showRow(common::Console& console, std::span<const Column> columns,
              const core::ThingTally& tally) {
-  std::array<std::uint64_t, N> values{};
-  for (std::size_t i = 0; i < N; ++i)
-    values[i] = columns[i].shown == Shown::FB ? tally.fb : tally[columns[i].counter];
-  console.printCountRow(values);
+  std::array<std::uint64_t, 20> values{};
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    values[i] = columns[i].counter ? tally[*columns[i].counter] : tally.fb;
+  }
+  console.printCountRow(std::span(values).first(columns.size()));
 }
 
 }  // namespace
@@ -68,7 +104,8 @@ void showGroupSummary(common::Console& console, const MapTexts& texts,
   console.printText("", LineEnd::Yes);
   console.printText("", LineEnd::Yes);
 
-  // The summary always shows both map forms, whatever the map is.
+  // Kept as it is: the summary always shows both map forms, whatever the map is, and only
+  // the last digit of the episode and the map.
   std::string heading = "E";
   heading += common::rightPart(texts.episode, 1);
   heading += "M";
@@ -76,39 +113,17 @@ void showGroupSummary(common::Console& console, const MapTexts& texts,
   heading += "   MAP";
   heading += common::rightPart(texts.mapNumber, 2);
   heading += "   ";
-  heading += kSkillWords[group - 1];
+  heading += screens::skillLine(group);
   console.printText(heading, LineEnd::Yes);
   console.printText("", LineEnd::Yes);
 
-  console.printText("STARTS", LineEnd::Yes);
-  console.printText(" COOP STARTS: 1: ", LineEnd::No);
-  console.printCount(tally[Counter::Coop1], LineEnd::No);
-  console.printText(" 2: ", LineEnd::No);
-  console.printCount(tally[Counter::Coop2], LineEnd::No);
-  console.printText(" 3: ", LineEnd::No);
-  console.printCount(tally[Counter::Coop3], LineEnd::No);
-  console.printText(" 4: ", LineEnd::No);
-  console.printCount(tally[Counter::Coop4], LineEnd::No);
-  console.printText(" DEATHMATCH STARTS ", LineEnd::No);
-  console.printCount(tally[Counter::Deathmatch], LineEnd::Yes);
-  console.printText("", LineEnd::Yes);
-
-  console.printText("MONSTERS", LineEnd::Yes);
-  console.printText(" GAR GRL GOL GLL GGH GGL UW  UWG SCL OPH DIS IL  WER MAU DSP", LineEnd::Yes);
-  showRow(console, kMonsterColumns, tally);
-  console.printText("", LineEnd::Yes);
-
-  console.printText("AMMO", LineEnd::Yes);
-  console.printText(
-      " GAU ECB DCL PXR HLS FMC WCR ECA COB FLB LRS MSP CGE ECQ EOB IOB GRS PMS BGH",
-      LineEnd::Yes);
-  showRow(console, kAmmoColumns, tally);
-  console.printText("", LineEnd::Yes);
-
-  console.printText("OTHER", LineEnd::Yes);
-  console.printText(" CRV QFL SSH ENS RIN SSP MUR MAP TOR MOV TIB WOW TOM FB  CAO SPO SSS",
-                    LineEnd::Yes);
-  showRow(console, kOtherColumns, tally);
+  screens::showStarts(console, tally);
+  for (std::size_t r = 0; r < kRows.size(); ++r) {
+    console.printText("", LineEnd::Yes);
+    console.printText(core::sectionHeading(kRows[r].section), LineEnd::Yes);
+    console.printText(labelLine(r), LineEnd::Yes);
+    showRow(console, kRows[r].columns, tally);
+  }
 }
 
 }  // namespace report

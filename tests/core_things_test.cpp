@@ -127,24 +127,31 @@ TEST(SkillChoiceTest, AnUnselectedGroupIsNeverCountedWhateverTheFlags) {
   EXPECT_EQ(groupsCounted(tallyRecords(thing(66, 3), 4)), 3);
 }
 
-TEST(TypeTableTest, EachCounterHasItsOwnTypeInReportOrder) {
-  // The thing types in the order the report lists the counters.
-  const std::uint16_t types[core::kCounterCount] = {
-      1,    2,    3,  4,    11,                                                // starts
-      66,   5,    68, 45,   69,   46,   64, 65, 90, 70, 15, 92, 6,  9,  7,     // monsters
-      2005, 2001, 53, 2004, 2003, 2002, 10, 18, 54, 20, 22, 13, 12, 19, 55,    // ammo
-      21,   23,   16, 8,                                                       //
-      81,   82,   32, 85,   31,   33,   35, 75, 86, 84, 83, 36, 30, 34, 2035,  // other
-      43,   80,   73, 79};
-  for (int i = 0; i < core::kCounterCount; ++i) {
-    EXPECT_EQ(core::counterOfType(types[i]), i) << "type " << types[i];
-    const auto tallies = tallyRecords(join({thing(types[i], 0), thing(types[i], 0)}));
+TEST(TypeTableTest, EachCountedThingFeedsItsOwnCounterAlone) {
+  for (const core::CountedThing& counted : core::kCountedThings) {
+    const int counter = static_cast<int>(counted.counter);
+    EXPECT_EQ(core::counterOfType(counted.type), counter) << "type " << counted.type;
+    const auto tallies = tallyRecords(join({thing(counted.type, 0), thing(counted.type, 0)}));
     std::array<std::uint64_t, core::kCounterCount> expected{};
-    expected[static_cast<std::size_t>(i)] = 2;
+    expected[static_cast<std::size_t>(counter)] = 2;
     for (const auto& t : tallies) {
-      EXPECT_EQ(t.counts, expected) << "type " << types[i];
+      EXPECT_EQ(t.counts, expected) << "type " << counted.type;
       EXPECT_EQ(t.fb, 0u);
     }
+  }
+}
+
+TEST(TypeTableTest, TheGamesTypesFeedTheirCounters) {
+  // A few of the game's types, apart from the table.
+  // clang-format off
+  const struct { std::uint16_t type; Counter counter; } cases[] = {
+      {1, Counter::Coop1}, {2, Counter::Coop2}, {3, Counter::Coop3}, {4, Counter::Coop4},
+      {11, Counter::Deathmatch}, {66, Counter::GAR}, {5, Counter::FGR}, {7, Counter::DSP},
+      {2005, Counter::GAU}, {8, Counter::BGH}, {81, Counter::CRV}, {2035, Counter::SPO},
+      {79, Counter::BKE}};
+  // clang-format on
+  for (const auto& c : cases) {
+    EXPECT_EQ(core::counterOfType(c.type), static_cast<int>(c.counter)) << "type " << c.type;
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "common/text/number_text.h"
 #include "common/text/strings.h"
+#include "screens/thing_lines.h"
 
 namespace viewer {
 
@@ -34,17 +35,19 @@ void showLumpLine(Console& console, const core::LumpEntry& entry) {
 
 void showCountRow(Console& console, const core::ThingTally& tally, Counter first, int cells) {
   // Counts above 9999 lose their leading digits rather than push the row out of line.
-  console.printCountRow(std::span(tally.counts).subspan(static_cast<std::size_t>(first),
-                                                        static_cast<std::size_t>(cells)));
+  console.printCountRow(
+      std::span(tally.counts)
+          .subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(cells)));
 }
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kSkillLines{
-    "SKILL:  thou needeth a wet-nurse AND yellowbellies-r-us",
-    "SKILL:  bringest them oneth",
-    "SKILL:  thou art a smart-meister AND black plague possesses thee",
-};
+// The rows of counts, in the order of the report.
+constexpr std::array kRows{core::Section::Monsters, core::Section::Ammo, core::Section::Other};
+// A row holds at most 20 cells, the width of the screen.
+static_assert(core::thingsIn(core::Section::Monsters).size() <= 20 &&
+              core::thingsIn(core::Section::Ammo).size() <= 20 &&
+              core::thingsIn(core::Section::Other).size() <= 20);
 
 void emptyLine(Console& console) { console.printText("", LineEnd::Yes); }
 
@@ -58,7 +61,7 @@ std::string mapNumberForm(float value) {
   return common::shortForm(value);
 }
 
-// Only the last character of each number is shown: E1M10 shows as E1M1.
+// Kept as it is: only the last character of each number is shown, E1M10 as E1M1.
 std::string episodeLine(const core::MapId& mapId) {
   std::string line = "E";
   line += common::rightPart(mapNumberForm(mapId.episode), 1);
@@ -67,7 +70,7 @@ std::string episodeLine(const core::MapId& mapId) {
   return line;
 }
 
-// The last two characters, so MAP01 shows as "MAP 1".
+// Kept as it is: the last two characters, so MAP01 shows as "MAP 1".
 std::string mapNumberLine(const core::MapId& mapId) {
   return "MAP" + common::rightPart(mapNumberForm(mapId.mapNumber), 2);
 }
@@ -82,38 +85,20 @@ void showGroupScreen(Console& console, const ViewerSession& session, int group,
   console.printText(heading, LineEnd::Yes);
   if (session.mapId.episode > 0) console.printText(episodeLine(session.mapId), LineEnd::Yes);
   if (session.mapId.mapNumber > 0) console.printText(mapNumberLine(session.mapId), LineEnd::Yes);
-  console.printText(kSkillLines[static_cast<std::size_t>(group - 1)], LineEnd::Yes);
-
-  console.printText("STARTS", LineEnd::Yes);
-  console.printText(" COOP STARTS: 1: ", LineEnd::No);
-  console.printCount(tally[Counter::Coop1], LineEnd::No);
-  console.printText(" 2: ", LineEnd::No);
-  console.printCount(tally[Counter::Coop2], LineEnd::No);
-  console.printText(" 3: ", LineEnd::No);
-  console.printCount(tally[Counter::Coop3], LineEnd::No);
-  console.printText(" 4: ", LineEnd::No);
-  console.printCount(tally[Counter::Coop4], LineEnd::No);
-  console.printText(" DEATHMATCH STARTS ", LineEnd::No);
-  console.printCount(tally[Counter::Deathmatch], LineEnd::Yes);
+  console.printText(screens::skillLine(group), LineEnd::Yes);
+  screens::showStarts(console, tally);
   emptyLine(console);
 
-  console.printText("MONSTERS", LineEnd::Yes);
-  console.printText(" GAR FGR GOL NGO GGH NGG UW  UWG SCL WER DIS OPH IL  MAU DSP", LineEnd::Yes);
-  showCountRow(console, tally, Counter::GAR, 15);
-  emptyLine(console);
+  // Under a row's heading its labels (" GAR FGR ... UW  UWG ..."), then its counts.
+  for (core::Section section : kRows) {
+    const auto things = core::thingsIn(section);
+    console.printText(core::sectionHeading(section), LineEnd::Yes);
+    console.printText(core::labelLine(section), LineEnd::Yes);
+    showCountRow(console, tally, things.front().counter, static_cast<int>(things.size()));
+    emptyLine(console);
+  }
 
-  console.printText("AMMO", LineEnd::Yes);
-  console.printText(" GAU ECB DCL HLS PXR FMC WCR ECA COB LRS FLB MSP CGE ECQ EOB GRS IOB PMS BGH",
-                    LineEnd::Yes);
-  showCountRow(console, tally, Counter::GAU, 19);
-  emptyLine(console);
-
-  console.printText("OTHER", LineEnd::Yes);
-  console.printText(" CRV QFL MYU SIL ENS TCH MAP SSP TOP RIN WOW CAO EGG BOM SPO SSS YKE GKE BKE",
-                    LineEnd::Yes);
-  showCountRow(console, tally, Counter::CRV, 19);
-  emptyLine(console);
-
+  // Kept as it is: no "=" after the "%", where the report has one.
   console.printText("HEALTH IN % ", LineEnd::No);
   console.printNumber(core::healthPoints(tally), LineEnd::No);
   console.printText("    ARMOR IN % ", LineEnd::No);

@@ -52,6 +52,8 @@ void askSkillChoice(Console& console, ViewerSession& session) {
   console.printText("", LineEnd::Yes);
   for (;;) {
     console.printText("Skill level(s) to examine", LineEnd::Yes);
+    // Kept as it is: this menu says "smite-meister", where the report program's says
+    // "Smartmeister" and the screens "smart-meister".
     console.printText(" 1) thou needeth a wet-nurse AND yellowbellies-r-us", LineEnd::Yes);
     console.printText(" 2) bringest them oneth", LineEnd::Yes);
     console.printText(" 3) thou art a smite-meister AND black plague possesses thee", LineEnd::Yes);

@@ -1,0 +1,48 @@
+#include "screens/thing_lines.h"
+
+#include <array>
+#include <cstddef>
+
+namespace screens {
+
+namespace {
+
+using common::LineEnd;
+using core::Counter;
+
+// Kept as it is: the screens say "smart-meister", where the viewer's skill menu says
+// "smite-meister" and the report program's menu "Smartmeister"; and they have two blanks
+// after the colon where the report's heading of group 3 has one.
+constexpr std::array<std::string_view, 3> kSkillLines{
+    "SKILL:  thou needeth a wet-nurse AND yellowbellies-r-us",
+    "SKILL:  bringest them oneth",
+    "SKILL:  thou art a smart-meister AND black plague possesses thee",
+};
+
+struct StartItem {
+  std::string_view text;
+  Counter counter;
+};
+// Kept as it is: no colon after DEATHMATCH STARTS, where the report has one.
+constexpr std::array<StartItem, 5> kStartsLine{{
+    {" COOP STARTS: 1: ", Counter::Coop1},
+    {" 2: ", Counter::Coop2},
+    {" 3: ", Counter::Coop3},
+    {" 4: ", Counter::Coop4},
+    {" DEATHMATCH STARTS ", Counter::Deathmatch},
+}};
+
+}  // namespace
+
+std::string_view skillLine(int group) { return kSkillLines[static_cast<std::size_t>(group - 1)]; }
+
+void showStarts(common::Console& console, const core::ThingTally& tally) {
+  console.printText(core::sectionHeading(core::Section::Starts), LineEnd::Yes);
+  for (const StartItem& item : kStartsLine) {
+    console.printText(item.text, LineEnd::No);
+    const bool last = &item == &kStartsLine.back();
+    console.printCount(tally[item.counter], last ? LineEnd::Yes : LineEnd::No);
+  }
+}
+
+}  // namespace screens

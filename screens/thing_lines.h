@@ -1,0 +1,19 @@
+#pragma once
+// The lines of a SkillGroup's screen that the report program's screen summary and the
+// viewer's group screen show alike. Their count rows differ: the summary has labels and an
+// order of its own.
+
+#include <string_view>
+
+#include "common/console/console.h"
+#include "core/things.h"
+
+namespace screens {
+
+// "SKILL:  bringest them oneth" for group 2 (1 to 3): two blanks after the colon.
+std::string_view skillLine(int group);
+
+// "STARTS", then the starts line, each start a printed number.
+void showStarts(common::Console& console, const core::ThingTally& tally);
+
+}  // namespace screens
