@@ -1,6 +1,6 @@
-#include "common/program/program.h"
+#include "platform/platform.h"
 #include "viewer/vistaro.h"
 
 int main(int argc, char** argv) {
-  return common::runMain(viewer::kVistaro, argc, argv, viewer::runVistaro);
+  return platform::runMain(viewer::kVistaro, argc, argv, viewer::runVistaro);
 }

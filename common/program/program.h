@@ -1,6 +1,7 @@
 #pragma once
-// What both programs share around their dialogue: the command line, the choice of front
-// end, and the ways out (normal end, failure report, break, end of input).
+// What both programs share around their dialogue: the command line, the run on a front end,
+// and the ways out (normal end, failure report, break, end of input). main() itself, which
+// picks the front end, is each system's (platform/platform.h).
 
 #include <functional>
 #include <optional>
@@ -36,10 +37,5 @@ std::optional<int> commandLineStatus(const ProgramInfo& info, int argc, char** a
 // out; an unexpected exception is told on standard error and gives 1.
 int runStarted(const ProgramInfo& info, ConsoleDevice& device, FileSystem& fileSystem,
                const ProgramBody& body);
-
-// main(), defined by the start-up of each system: the command line, then the console front
-// end when standard input and output are both a console (a terminal), else the stream front
-// end, on the machine's own file system.
-int runMain(const ProgramInfo& info, int argc, char** argv, const ProgramBody& body);
 
 }  // namespace common

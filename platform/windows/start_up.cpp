@@ -1,51 +1,24 @@
 // The start-up on Windows: the console front end when standard input and output are both
 // the console, else the stream front end with Ctrl+C and Ctrl+Break as a break.
 
-#include <windows.h>
-
-#include <cstdlib>
 #include <memory>
+#include <optional>
 
-#include "common/console/terminal_front_end.h"
-#include "common/files/file_system.h"
 #include "common/program/program.h"
-#include "common/tones/sound_setting.h"
-#include "platform/windows/console_port.h"
-#include "platform/windows/stream_device.h"
+#include "platform/platform.h"
 
-namespace common {
-namespace {
+namespace platform {
 
-SteadyClock steadyClock;
-
-// The console front end with its tones: the sound setting is read once, here, as on POSIX
-// systems; in a remote desktop session the default is the bell.
-std::unique_ptr<ConsoleDevice> openConsoleDevice() {
-  // The sound output opens before the console is taken, as on POSIX systems, so that nothing
-  // it may report lands on the screen.
-  const char* setting = std::getenv("CENSUS_SOUND");
-  const bool remote = GetSystemMetrics(SM_REMOTESESSION) != 0;
-  ToneOutput output = chooseToneOutput(setting != nullptr ? setting : "", remote);
-  std::unique_ptr<Speaker> speaker;
-  if (output == ToneOutput::SoundCard) speaker = platform::windows::makeConsoleSpeaker();
-  if (output == ToneOutput::SoundCard && !speaker) output = ToneOutput::Bell;
-  std::unique_ptr<TerminalPort> port = platform::windows::openConsolePort();
-  if (!port) return nullptr;
-  return std::make_unique<TerminalFrontEnd>(std::move(port), steadyClock, output,
-                                            std::move(speaker));
-}
-
-}  // namespace
-
-int runMain(const ProgramInfo& info, int argc, char** argv, const ProgramBody& body) {
-  if (const std::optional<int> status = commandLineStatus(info, argc, argv)) return *status;
-  std::unique_ptr<ConsoleDevice> device = openConsoleDevice();
+int runMain(const common::ProgramInfo& info, int argc, char** argv,
+            const common::ProgramBody& body) {
+  if (const std::optional<int> status = common::commandLineStatus(info, argc, argv)) return *status;
+  std::unique_ptr<common::ConsoleDevice> device = makeTerminalDevice();
   if (!device) {
-    device = platform::windows::makeStreamDevice();
-    platform::windows::installStreamBreak();
+    device = makeStreamDevice();
+    installStreamSignals();
   }
-  std::unique_ptr<FileSystem> fileSystem = makeDiskFileSystem();
-  return runStarted(info, *device, *fileSystem, body);
+  std::unique_ptr<common::FileSystem> fileSystem = makeDiskFileSystem();
+  return common::runStarted(info, *device, *fileSystem, body);
 }
 
-}  // namespace common
+}  // namespace platform

@@ -1,11 +1,12 @@
 #pragma once
 // How a name typed or listed in code page 437 reaches the Windows file system: as UTF-16,
-// with the names Windows keeps for its devices told apart before anything is opened.
+// with the names Windows keeps for its devices told apart before anything is opened. The
+// rules need no system call, so they are built and tested on every system.
 
 #include <string>
 #include <string_view>
 
-namespace platform::windows {
+namespace common {
 
 // The UTF-16 form of a name of code page 437 bytes: ASCII stays as it is, every byte above
 // 127 becomes the character that the PC screen shows for it (0x82 is U+00E9, e acute).
@@ -24,4 +25,4 @@ bool namesDeviceSpace(std::string_view name);
 // "E1.WAD:x" for a hidden stream inside E1.WAD.
 bool hasStrayColon(std::string_view name);
 
-}  // namespace platform::windows
+}  // namespace common

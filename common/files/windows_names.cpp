@@ -1,11 +1,11 @@
-#include "platform/windows/wide_names.h"
+#include "common/files/windows_names.h"
 
 #include <array>
 #include <cstdint>
 
 #include "common/text/cp437.h"
 
-namespace platform::windows {
+namespace common {
 namespace {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
@@ -27,7 +27,7 @@ std::wstring wideName(std::string_view cp437) {
   for (const char c : cp437) {
     const auto byte = static_cast<std::uint8_t>(c);
     // Every glyph of the code page lies in the basic plane: one UTF-16 unit per byte.
-    wide.push_back(static_cast<wchar_t>(byte < 128 ? byte : common::cp437Glyph(byte)));
+    wide.push_back(static_cast<wchar_t>(byte < 128 ? byte : cp437Glyph(byte)));
   }
   return wide;
 }
@@ -65,4 +65,4 @@ bool hasStrayColon(std::string_view name) {
   return !driveColon || name.find(':', colon + 1) != std::string_view::npos;
 }
 
-}  // namespace platform::windows
+}  // namespace common
