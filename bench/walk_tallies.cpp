@@ -20,6 +20,7 @@
 #include "core/lines.h"
 #include "core/things.h"
 #include "core/wad.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int runs = argc == 3 ? std::max(1, std::atoi(argv[2])) : 5;
-  auto fileSystem = common::makeDiskFileSystem();
+  auto fileSystem = platform::makeDiskFileSystem();
   std::vector<double> seconds;
   Totals totals;
   try {

@@ -15,10 +15,10 @@
 #include <nlohmann/json.hpp>
 #include "common/answers/line_editor.h"
 #include "common/console/console.h"
-#include "common/console/fake_device.h"
-#include "common/files/memory_file_system.h"
 #include "common/program/program.h"
 #include "common/text/number_text.h"
+#include "testing/fake_device.h"
+#include "testing/memory_file_system.h"
 
 #include "report/censara.h"
 #include "report/census_rows.h"

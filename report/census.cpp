@@ -15,8 +15,8 @@
 #include <CLI/CLI.hpp>
 
 #include "common/files/files.h"
-#include "common/files/plain_files.h"
 #include "common/program/failure.h"
+#include "platform/platform.h"
 #include "report/census_archive.h"
 
 namespace report {
@@ -300,7 +300,7 @@ class Worker final : public ArchiveVisitor {
       output_.problem(index, item.shown, item.problem);
     } else {
       std::string reason;
-      std::unique_ptr<common::OpenFile> file = common::openPlainFile(item.path, reason);
+      std::unique_ptr<common::OpenFile> file = platform::openPlainFile(item.path, reason);
       if (!file) {
         output_.problem(index, item.shown, "cannot open: " + reason);
       } else if (item.kind == CensusItem::Kind::Wad) {
@@ -375,13 +375,13 @@ class StandardStreams final : public CensusStreams {
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
   }
-  bool outputIsTerminal() override { return common::standardOutputIsTerminal(); }
-  bool errorIsTerminal() override { return common::standardErrorIsTerminal(); }
-  std::size_t errorColumns() override { return common::standardErrorColumns(); }
+  bool outputIsTerminal() override { return platform::standardOutputIsTerminal(); }
+  bool errorIsTerminal() override { return platform::standardErrorIsTerminal(); }
+  std::size_t errorColumns() override { return platform::standardErrorColumns(); }
   bool outputFailed() const { return outputFailed_; }
 
  private:
-  const bool outputOnTerminal_ = common::standardOutputIsTerminal();
+  const bool outputOnTerminal_ = platform::standardOutputIsTerminal();
   bool outputFailed_ = false;
 };
 
@@ -516,7 +516,7 @@ int censusMain(int argc, const char* const* argv) {
   static std::array<char, 64 * 1024> outputBuffer;
   std::setvbuf(stdout, outputBuffer.data(), _IOFBF, outputBuffer.size());
   StandardStreams streams;
-  if (streams.errorIsTerminal()) common::eraseErrorLineWhenInterrupted();
+  if (streams.errorIsTerminal()) platform::eraseErrorLineWhenInterrupted();
   int status = runCensus(*arguments.options, streams);
   if (std::fflush(stdout) != 0 || streams.outputFailed()) {
     std::fputs("censara: standard output: write error\n", stderr);

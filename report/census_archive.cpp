@@ -8,7 +8,7 @@
 #include <cstring>
 #include <optional>
 
-#include "common/files/plain_files.h"
+#include "platform/platform.h"
 
 namespace report {
 
@@ -39,13 +39,13 @@ struct ZipLibrary {
 #define CENSUS_ZIP_MEMBER(name) decltype(&::name) name = nullptr;
   CENSUS_ZIP_FUNCTIONS(CENSUS_ZIP_MEMBER)
 #undef CENSUS_ZIP_MEMBER
-  std::unique_ptr<common::SharedLibrary> library;
+  std::unique_ptr<platform::SharedLibrary> library;
   std::string reason;  // why it could not be loaded; empty when it was
 };
 
 ZipLibrary loadZipLibrary() {
   ZipLibrary zip;
-  zip.library = common::loadSharedLibrary(kArchiveLibrary, zip.reason);
+  zip.library = platform::loadSharedLibrary(kArchiveLibrary, zip.reason);
   if (!zip.library) return zip;
 #define CENSUS_ZIP_SYMBOL(name)                                  \
   if (void* address = zip.library->symbol(#name)) {              \
@@ -217,7 +217,7 @@ void MemberStore::clear() {
 
 bool MemberStore::append(std::span<const std::uint8_t> bytes, std::string& reason) {
   if (!scratch_ && memory_.size() + bytes.size() > memoryLimit_) {
-    scratch_ = common::makeScratchFile(reason);
+    scratch_ = platform::makeScratchFile(reason);
     if (!scratch_) return false;
     if (scratch_->writeAt(0, memory_)) {
       reason = "the temporary file could not be written";
@@ -250,7 +250,7 @@ void readArchive(common::OpenFile& archive, MemberStore& store, ArchiveVisitor& 
   }
   // Names flagged as UTF-8 are turned into the locale's encoding, which the C locale lacks;
   // other names come as their bytes, which the census reads as code page 437.
-  const common::Utf8ThreadText utf8Names;
+  const platform::Utf8ThreadText utf8Names;
   ArchiveSource source{archive};
   if (archive.length(source.length)) {
     visitor.problem({}, "read error");

@@ -2,7 +2,7 @@
 // opens, the tones written whole and in turn, an underrun between tones, a cut-off, the end
 // in the middle of a tone, and the two ways a device stops working.
 
-#include "platform/posix/alsa_speaker.h"
+#include "platform/posix/posix.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ class SoundCard : public testing::Test {
     fake->reset();
   }
 
-  static std::unique_ptr<Speaker> open() { return common::openAlsaSpeaker(CENSUS_FAKE_ASOUND); }
+  static std::unique_ptr<Speaker> open() { return platform::openSoundCard(CENSUS_FAKE_ASOUND); }
 
   // Polls until `done` holds, for a few seconds at the most.
   template <typename Condition>
@@ -78,8 +78,8 @@ TEST_F(SoundCard, OpensTheDefaultDeviceWithoutBlockingAndQuietly) {
 }
 
 TEST_F(SoundCard, NoLibraryNoCallsOrNoDeviceIsNoSpeaker) {
-  EXPECT_EQ(nullptr, common::openAlsaSpeaker("/nonexistent/libasound.so.2"));
-  EXPECT_EQ(nullptr, common::openAlsaSpeaker("libm.so.6")) << "a library without the calls";
+  EXPECT_EQ(nullptr, platform::openSoundCard("/nonexistent/libasound.so.2"));
+  EXPECT_EQ(nullptr, platform::openSoundCard("libm.so.6")) << "a library without the calls";
   fake->refuseOpen = true;
   EXPECT_EQ(nullptr, open());
 }

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "common/console/fake_device.h"
-#include "common/files/memory_file_system.h"
 #include "common/program/program.h"
 #include "report/censara.h"
 #include "report/census_rows.h"
+#include "testing/fake_device.h"
+#include "testing/memory_file_system.h"
 #include "tests/support/wad_builder.h"
 
 namespace {

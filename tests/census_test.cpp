@@ -17,7 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "common/files/plain_files.h"
+#include "platform/platform.h"
 #include "report/census.h"
 #include "report/census_archive.h"
 #include "tests/support/census_files.h"
@@ -454,7 +454,7 @@ TEST(Census, AMemberIsInflatedNoFurtherThanItsHeaderDirectoryAndLumpsReach) {
                                                      {"PADDED.WAD", padded},
                                                      {"EMPTY.WAD", empty}}));
   std::string reason;
-  const std::unique_ptr<common::OpenFile> file = common::openPlainFile(zip, reason);
+  const std::unique_ptr<common::OpenFile> file = platform::openPlainFile(zip, reason);
   ASSERT_TRUE(file) << reason;
   struct Seen final : report::ArchiveVisitor {
     explicit Seen(const report::MemberStore& store) : kept(store) {}

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/console/fake_device.h"
 #include "common/program/failure.h"
+#include "testing/fake_device.h"
 #include "tests/support/golden.h"
 
 namespace {

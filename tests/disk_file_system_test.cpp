@@ -26,7 +26,8 @@
 
 #include "common/files/file_system.h"
 #include "common/files/files.h"
-#include "common/files/memory_file_system.h"
+#include "platform/platform.h"
+#include "testing/memory_file_system.h"
 
 namespace common {
 
@@ -132,11 +133,13 @@ class DiskTree final : public Tree {
   bool exists(const std::string& path) override { return folder_.exists(path); }
   std::string text(const std::string& path) override { return folder_.read(path); }
   std::string root() override { return folder_.path(); }
-  void mapDrives(DriveMap drives) override { fileSystem_ = makeDiskFileSystem(std::move(drives)); }
+  void mapDrives(DriveMap drives) override {
+    fileSystem_ = platform::makeDiskFileSystem(std::move(drives));
+  }
 
  private:
   TempFolder folder_;
-  std::unique_ptr<FileSystem> fileSystem_ = makeDiskFileSystem();
+  std::unique_ptr<FileSystem> fileSystem_ = platform::makeDiskFileSystem();
 };
 
 class MemoryTree final : public Tree {
@@ -385,7 +388,7 @@ class DiskFileSystemTest : public ::testing::Test {
   }
 
   TempFolder folder_;
-  std::unique_ptr<FileSystem> disk_ = makeDiskFileSystem();
+  std::unique_ptr<FileSystem> disk_ = platform::makeDiskFileSystem();
 };
 
 TEST_F(DiskFileSystemTest, MissingFileReadsEmptyAndIsCreatedOnlyForWriting) {

@@ -18,12 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "common/console/fake_device.h"
 #include "common/files/file_system.h"
-#include "common/files/memory_file_system.h"
 #include "common/program/failure.h"
 #include "common/program/program.h"
+#include "platform/platform.h"
 #include "report/censara.h"
+#include "testing/fake_device.h"
+#include "testing/memory_file_system.h"
 #include "tests/support/forwarding_file.h"
 #include "tests/support/wad_builder.h"
 
@@ -420,7 +421,7 @@ TEST_F(DiskFaults, ReadOnlyReportFile) {
   if (std::ofstream(folder_ / "REPORT.TXT", std::ios::app))
     GTEST_SKIP() << "this user writes to read-only files (root does)";
   const auto before = snapshot();
-  auto disk = common::makeDiskFileSystem();
+  auto disk = platform::makeDiskFileSystem();
   const Outcome run = runCensara(*disk, path("REPORT.TXT"), path("MAPS.WAD"));
   expectFailureReport(run, "Path/File access error", "0A01:0002");
   EXPECT_EQ(snapshot(), before);
@@ -428,7 +429,7 @@ TEST_F(DiskFaults, ReadOnlyReportFile) {
 
 TEST_F(DiskFaults, ReportInAMissingFolder) {
   const auto before = snapshot();
-  auto disk = common::makeDiskFileSystem();
+  auto disk = platform::makeDiskFileSystem();
   const Outcome run = runCensara(*disk, path("NOWHERE/REPORT.TXT"), path("MAPS.WAD"));
   expectFailureReport(run, "Path not found", "0A01:0002");
   EXPECT_EQ(snapshot(), before);
@@ -441,7 +442,7 @@ TEST_F(DiskFaults, ReportThatIsTheWadItself) {
 #else
   std::filesystem::create_symlink(folder_ / "MAPS.WAD", folder_ / "REPORT.TXT");
 #endif
-  auto disk = common::makeDiskFileSystem();
+  auto disk = platform::makeDiskFileSystem();
   const Outcome run = runCensara(*disk, path("REPORT.TXT"), path("MAPS.WAD"));
   expectFailureReport(run, "Path/File access error", "0A01:0002");
   EXPECT_EQ(snapshot().at("MAPS.WAD"), wad_);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/files/memory_file_system.h"
+#include "testing/memory_file_system.h"
 #include "tests/support/forwarding_file.h"
 
 namespace common {

@@ -16,9 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "common/console/fake_device.h"
-#include "common/files/memory_file_system.h"
 #include "common/program/failure.h"
+#include "platform/platform.h"
+#include "testing/fake_device.h"
+#include "testing/memory_file_system.h"
 #include "tests/support/forwarding_file.h"
 #include "tests/support/golden.h"
 
@@ -359,7 +360,7 @@ RunResult runWithArguments(std::vector<std::string> arguments) {
   argv.push_back(nullptr);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  const int status = common::runMain(
+  const int status = platform::runMain(
       kInfo, static_cast<int>(argv.size()) - 1, argv.data(),
       [](Console& console, Files&) { console.printText("the body ran", LineEnd::Yes); });
   RunResult run{status, testing::internal::GetCapturedStdout(),
@@ -445,7 +446,7 @@ class RedirectedRun {
 int runDialogue() {
   char name[] = "censara";
   char* argv[] = {name, nullptr};
-  return common::runMain(kInfo, 1, argv, [](Console& console, Files&) {
+  return platform::runMain(kInfo, 1, argv, [](Console& console, Files&) {
     console.clearScreen();
     const std::string answer = console.askText("Q");
     console.printText("got " + answer, LineEnd::Yes);

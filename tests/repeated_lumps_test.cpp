@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "common/console/fake_device.h"
-#include "common/files/memory_file_system.h"
 #include "common/program/program.h"
 #include "core/lines.h"
 #include "core/tally_memo.h"
 #include "core/things.h"
 #include "report/censara.h"
+#include "testing/fake_device.h"
+#include "testing/memory_file_system.h"
 #include "tests/support/wad_builder.h"
 #include "viewer/vistaro.h"
 

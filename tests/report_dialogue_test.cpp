@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "common/console/fake_device.h"
 #include "common/files/file_system.h"
-#include "common/files/memory_file_system.h"
 #include "common/program/program.h"
 #include "core/things.h"
+#include "platform/platform.h"
 #include "report/censara.h"
 #include "report/report_session.h"
+#include "testing/fake_device.h"
+#include "testing/memory_file_system.h"
 #include "tests/support/golden.h"
 #include "tests/support/wad_builder.h"
 
@@ -459,7 +460,7 @@ TEST(CensaraRun, AReportThatIsTheWadIsRefused) {
 #endif
   const std::string before = readFile((folder / "E3M8.WAD").string());
 
-  std::unique_ptr<common::FileSystem> disk = common::makeDiskFileSystem();
+  std::unique_ptr<common::FileSystem> disk = platform::makeDiskFileSystem();
   common::FakeDevice device = common::FakeDevice::withLines(
       {report.string(), "N", (folder / "E3M8.WAD").string(), "7", "N", "N"});
   const int status = common::runOnDevice(report::kCensara, device, *disk, report::runCensara);

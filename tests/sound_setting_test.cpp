@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using common::ToneOutput;
@@ -42,6 +44,50 @@ INSTANTIATE_TEST_SUITE_P(
         SettingCase{"loud", false, ToneOutput::SoundCard},
         SettingCase{"loud", true, ToneOutput::Bell},
         SettingCase{" off", false, ToneOutput::SoundCard}));
+// clang-format on
+
+class AnySpeaker final : public common::Speaker {
+ public:
+  void start(int, common::Nanoseconds) override {}
+  void stop() override {}
+};
+
+// The sound card is opened only when the tones go there, and one that does not open leaves
+// the bell, so a machine without sound still hears its refusals.
+struct ChoiceCase {
+  const char* setting;  // null when CENSUS_SOUND is not set
+  bool remote;
+  bool cardOpens;
+  int opened;  // how often the sound card was asked to open
+  ToneOutput output;
+};
+
+class ToneSetUp : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(ToneSetUp, OpensTheSoundCardOnlyWhenChosen) {
+  const ChoiceCase& c = GetParam();
+  int opened = 0;
+  common::ToneChoice choice = common::chooseTones(c.setting, c.remote, [&] {
+    ++opened;
+    return c.cardOpens ? std::make_unique<AnySpeaker>() : nullptr;
+  });
+  const char* shown = c.setting != nullptr ? c.setting : "(not set)";
+  EXPECT_EQ(choice.output, c.output) << shown;
+  EXPECT_EQ(opened, c.opened) << shown;
+  EXPECT_EQ(choice.soundCard != nullptr, c.output == ToneOutput::SoundCard) << shown;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Tones, ToneSetUp,
+    testing::Values(
+        ChoiceCase{nullptr,   false, true,  1, ToneOutput::SoundCard},
+        ChoiceCase{nullptr,   false, false, 1, ToneOutput::Bell},
+        ChoiceCase{nullptr,   true,  true,  0, ToneOutput::Bell},
+        ChoiceCase{"speaker", false, false, 1, ToneOutput::Bell},
+        ChoiceCase{"bell",    false, true,  0, ToneOutput::Bell},
+        ChoiceCase{"off",     false, true,  0, ToneOutput::Off},
+        ChoiceCase{"off",     false, false, 0, ToneOutput::Off}));
 // clang-format on
 
 }  // namespace

@@ -2,7 +2,7 @@
 // output bytes, the flush before each read, "Hit any key", SIGINT and a closed output pipe.
 // The test front end's scripted lines go through the same rules; its beeps are checked here.
 
-#include "platform/posix/stream_device.h"
+#include "platform/posix/posix.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "common/console/console.h"
-#include "common/console/fake_device.h"
 #include "common/program/failure.h"
+#include "testing/fake_device.h"
 #include "tests/support/golden.h"
 
 namespace {
@@ -129,7 +129,7 @@ TEST_P(StreamLines, StreamDeviceAnswersAndEcho) {
   const int in = inputFile(c.input);
   const int out = outputFile();
   {
-    std::unique_ptr<ConsoleDevice> device = common::makeStreamDevice(in, out);
+    std::unique_ptr<ConsoleDevice> device = platform::makeStreamDevice(in, out);
     EXPECT_EQ(c.answers, allLines(*device));
   }
   // Each answer is echoed as typed (the caller writes the line end); 255 bytes wrap once.
@@ -177,7 +177,7 @@ TEST(StreamOutput, TranscriptBytesAndFlushBeforeEachRead) {
   const int in = inputFile("ans\n");
   const int out = outputFile();
   {
-    std::unique_ptr<ConsoleDevice> device = common::makeStreamDevice(in, out);
+    std::unique_ptr<ConsoleDevice> device = platform::makeStreamDevice(in, out);
     common::Console console(*device);
     console.clearScreen();
     console.printText("Title", common::LineEnd::Yes);
@@ -212,7 +212,7 @@ TEST(StreamOutput, TheQuestionGoesOutBeforeAReadThatWaits) {
     EXPECT_EQ(4, write(pipeEnds[1], "two\n", 4));
   });
   {
-    std::unique_ptr<ConsoleDevice> device = common::makeStreamDevice(pipeEnds[0], out);
+    std::unique_ptr<ConsoleDevice> device = platform::makeStreamDevice(pipeEnds[0], out);
     common::Console console(*device);
     EXPECT_EQ("one", console.askText("Q1"));
     console.printText("between", common::LineEnd::Yes);
@@ -231,7 +231,7 @@ TEST(StreamOutput, AnswersAtHandGiveTheSameOutput) {
   const int in = inputFile("one\ntwo\nx");
   const int out = outputFile();
   {
-    std::unique_ptr<ConsoleDevice> device = common::makeStreamDevice(in, out);
+    std::unique_ptr<ConsoleDevice> device = platform::makeStreamDevice(in, out);
     common::Console console(*device);
     EXPECT_EQ("one", console.askText("Q1"));
     EXPECT_EQ("two", console.askText("Q2"));
@@ -248,7 +248,7 @@ TEST(StreamOutput, AnswersAtHandGiveTheSameOutput) {
 TEST(StreamOutput, HitAnyKeyReadsOneByte) {
   const int in = inputFile("xy\n");
   const int out = outputFile();
-  std::unique_ptr<ConsoleDevice> device = common::makeStreamDevice(in, out);
+  std::unique_ptr<ConsoleDevice> device = platform::makeStreamDevice(in, out);
   EXPECT_TRUE(device->waitForKey());
   LineInput line = device->readLine();
   EXPECT_EQ("y", line.text);
@@ -260,13 +260,13 @@ TEST(StreamOutput, HitAnyKeyReadsOneByte) {
 }
 
 TEST(StreamOutput, ClosedOutputPipeDropsOutputAndTheRunGoesOn) {
-  common::installStreamSignals();
+  platform::installStreamSignals();
   int pipeEnds[2];
   ASSERT_EQ(0, pipe(pipeEnds));
   close(pipeEnds[0]);
   const int in = inputFile("still here\n");
   {
-    std::unique_ptr<ConsoleDevice> device = common::makeStreamDevice(in, pipeEnds[1]);
+    std::unique_ptr<ConsoleDevice> device = platform::makeStreamDevice(in, pipeEnds[1]);
     common::Console console(*device);
     for (int i = 0; i < 2000; ++i) console.printText(std::string(79, 'o'), common::LineEnd::Yes);
     EXPECT_EQ("still here", console.askText("Q"));
@@ -276,10 +276,10 @@ TEST(StreamOutput, ClosedOutputPipeDropsOutputAndTheRunGoesOn) {
 }
 
 TEST(StreamBreak, SigintIsReportedAndEndsTheNextRead) {
-  common::installStreamSignals();
+  platform::installStreamSignals();
   const int in = inputFile("k\n");
   const int out = outputFile();
-  std::unique_ptr<ConsoleDevice> device = common::makeStreamDevice(in, out);
+  std::unique_ptr<ConsoleDevice> device = platform::makeStreamDevice(in, out);
   EXPECT_FALSE(device->breakRequested());
   raise(SIGINT);
   EXPECT_TRUE(device->breakRequested());
@@ -297,10 +297,10 @@ TEST(StreamBreak, SigintIgnoredAtTheStartStaysIgnored) {
   EXPECT_EXIT(
       {
         signal(SIGINT, SIG_IGN);
-        common::installStreamSignals();
+        platform::installStreamSignals();
         const int in = inputFile("k\n");
         const int out = outputFile();
-        std::unique_ptr<ConsoleDevice> device = common::makeStreamDevice(in, out);
+        std::unique_ptr<ConsoleDevice> device = platform::makeStreamDevice(in, out);
         raise(SIGINT);
         std::exit(device->breakRequested() ? 1 : 0);
       },
@@ -308,12 +308,12 @@ TEST(StreamBreak, SigintIgnoredAtTheStartStaysIgnored) {
 }
 
 TEST(StreamBreak, SigintCutsABlockedReadShortBehindTheTypedText) {
-  common::installStreamSignals();
+  platform::installStreamSignals();
   int pipeEnds[2];
   ASSERT_EQ(0, pipe(pipeEnds));
   ASSERT_EQ(3, write(pipeEnds[1], "par", 3));  // typed, but no LF yet
   const int out = outputFile();
-  std::unique_ptr<ConsoleDevice> device = common::makeStreamDevice(pipeEnds[0], out);
+  std::unique_ptr<ConsoleDevice> device = platform::makeStreamDevice(pipeEnds[0], out);
   common::Console console(*device);
   const pthread_t reader = pthread_self();
   std::thread interrupter([reader] {

@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "common/console/fake_device.h"
+#include "testing/fake_device.h"
 
 namespace {
 

@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "common/console/fake_device.h"
-#include "common/files/memory_file_system.h"
 #include "common/program/program.h"
+#include "platform/platform.h"
+#include "testing/fake_device.h"
+#include "testing/memory_file_system.h"
 #include "tests/support/golden.h"
 #include "tests/support/wad_builder.h"
 #include "viewer/vistaro.h"
@@ -571,7 +572,7 @@ TEST(ViewerDialogue, ADeviceGivenAsTheWadEndsInTheFailureReport) {
   const std::string link = folder + "/NULL.WAD";
   ASSERT_EQ(::symlink("/dev/null", link.c_str()), 0);
 #endif
-  auto disk = common::makeDiskFileSystem();
+  auto disk = platform::makeDiskFileSystem();
   auto device = common::FakeDevice::withLines({link, "1", "N", "F", "", "QUIT"});
   const int status = common::runOnDevice(viewer::kVistaro, device, *disk, viewer::runVistaro);
   if (!folder.empty()) std::filesystem::remove_all(folder);

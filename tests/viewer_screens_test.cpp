@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "common/console/console.h"
-#include "common/console/fake_device.h"
 #include "common/program/failure.h"
 #include "core/lines.h"
 #include "core/things.h"
 #include "core/wad.h"
+#include "testing/fake_device.h"
 #include "tests/support/wad_builder.h"
 #include "viewer/viewer_session.h"
 

@@ -1,8 +1,8 @@
-#include "common/program/program.h"
+#include "platform/platform.h"
 #include "viewer/vistaro.h"
 
 int main(int argc, char** argv) {
-  common::ProgramArguments arguments(argc, argv);
-  return common::runMain(viewer::kVistaro, arguments.count(), arguments.values(),
-                         viewer::runVistaro);
+  platform::ProgramArguments arguments(argc, argv);
+  return platform::runMain(viewer::kVistaro, arguments.count(), arguments.values(),
+                           viewer::runVistaro);
 }

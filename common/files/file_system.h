@@ -50,8 +50,6 @@ class FileSystem {
 // so that reading a misspelled name leaves nothing behind.
 std::unique_ptr<OpenFile> makeMissingFile();
 
-// The machine's own file system, defined by the platform folder of each system, with the
-// drives that the environment mapped.
-std::unique_ptr<FileSystem> makeDiskFileSystem(DriveMap drives = {});
+// The machine's own file system is each system's: platform::makeDiskFileSystem.
 
 }  // namespace common

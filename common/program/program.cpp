@@ -70,13 +70,6 @@ int failureReport(const ProgramInfo& info, ConsoleDevice& device, Files& files, 
 
 }  // namespace
 
-void ProgramArguments::keep(std::vector<std::string> texts) {
-  texts_ = std::move(texts);
-  pointers_.clear();
-  for (std::string& text : texts_) pointers_.push_back(text.data());
-  pointers_.push_back(nullptr);
-}
-
 int runOnDevice(const ProgramInfo& info, ConsoleDevice& device, FileSystem& fileSystem,
                 const ProgramBody& body) {
   Files files(fileSystem);

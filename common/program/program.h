@@ -1,6 +1,7 @@
 #pragma once
-// What both programs share around their dialogue: the command line, the choice of front
-// end, and the ways out (normal end, failure report, break, end of input).
+// What both programs share around their dialogue: the command line, the run on a front end,
+// and the ways out (normal end, failure report, break, end of input). main() itself, which
+// picks the front end, is each system's (platform/platform.h).
 
 #include <functional>
 #include <optional>
@@ -13,23 +14,6 @@
 #include "common/files/files.h"
 
 namespace common {
-
-// The program's arguments as UTF-8 text, for main to hand on in place of its own. On Windows
-// they are read as the wide text the system keeps, since main's own are in the ANSI code page,
-// which cannot hold every name; a character that has no UTF-8 form (half of a surrogate pair)
-// becomes U+FFFD. Elsewhere they are main's own bytes.
-class ProgramArguments {
- public:
-  ProgramArguments(int argc, char** argv);  // defined by the start-up of each system
-  int count() const { return static_cast<int>(texts_.size()); }
-  char** values() { return pointers_.data(); }  // count() texts, then a null pointer
-
- private:
-  void keep(std::vector<std::string> texts);
-
-  std::vector<std::string> texts_;
-  std::vector<char*> pointers_;
-};
 
 struct ProgramInfo {
   std::string_view name;   // "censara"; also the failure report's module name
@@ -55,10 +39,5 @@ std::optional<int> commandLineStatus(const ProgramInfo& info, int argc, char** a
 // out; an unexpected exception is told on standard error and gives 1.
 int runStarted(const ProgramInfo& info, ConsoleDevice& device, FileSystem& fileSystem,
                const ProgramBody& body);
-
-// main(), defined by the start-up of each system: the command line, then the console front
-// end when standard input and output are both a console (a terminal), else the stream front
-// end, on the machine's own file system.
-int runMain(const ProgramInfo& info, int argc, char** argv, const ProgramBody& body);
 
 }  // namespace common

@@ -11,4 +11,13 @@ ToneOutput chooseToneOutput(std::string_view setting, bool remoteSession) {
   return remoteSession ? ToneOutput::Bell : ToneOutput::SoundCard;
 }
 
+ToneChoice chooseTones(const char* setting, bool remoteSession,
+                       const std::function<std::unique_ptr<Speaker>()>& openSoundCard) {
+  ToneChoice choice;
+  choice.output = chooseToneOutput(setting != nullptr ? setting : "", remoteSession);
+  if (choice.output == ToneOutput::SoundCard) choice.soundCard = openSoundCard();
+  if (choice.output == ToneOutput::SoundCard && !choice.soundCard) choice.output = ToneOutput::Bell;
+  return choice;
+}
+
 }  // namespace common

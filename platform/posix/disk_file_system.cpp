@@ -22,9 +22,19 @@
 #include "common/files/disk_file.h"
 #include "common/files/dos_names.h"
 #include "common/files/file_system.h"
-#include "common/files/plain_files.h"
+#include "platform/platform.h"
 
-namespace common {
+namespace platform {
+
+using common::Access;
+using common::DiskFile;
+using common::DosName;
+using common::DriveMap;
+using common::Fault;
+using common::FileSystem;
+using common::makeMissingFile;
+using common::matchEntry;
+using common::OpenFile;
 
 namespace {
 
@@ -398,4 +408,4 @@ std::unique_ptr<OpenFile> makeScratchFile(std::string& reason) {
   return std::make_unique<DiskOpenFile>(std::move(fd), status);
 }
 
-}  // namespace common
+}  // namespace platform

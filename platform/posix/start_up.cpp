@@ -8,27 +8,27 @@
 #include <string_view>
 #include <vector>
 
-#include "common/files/file_system.h"
+#include "common/files/dos_names.h"
 #include "common/program/program.h"
-#include "platform/posix/stream_device.h"
-#include "platform/posix/terminal_device.h"
+#include "platform/platform.h"
 
 extern char** environ;  // the process environment, as POSIX declares it
 
-namespace common {
+namespace platform {
 
 namespace {
 
 // The drive variables of the environment, read once as the program starts; the name rules
 // get them as a plain map, so they are tested without touching the environment.
-DriveMap drivesFromEnvironment() {
+common::DriveMap drivesFromEnvironment() {
   std::vector<std::string> entries;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     const std::string_view text = *entry;
-    if (text.substr(0, DriveMap::kVariablePrefix.size()) == DriveMap::kVariablePrefix)
+    if (text.substr(0, common::DriveMap::kVariablePrefix.size()) ==
+        common::DriveMap::kVariablePrefix)
       entries.emplace_back(text);
   }
-  return DriveMap::fromEnvironment(entries);
+  return common::DriveMap::fromEnvironment(entries);
 }
 
 }  // namespace
@@ -37,16 +37,17 @@ ProgramArguments::ProgramArguments(int argc, char** argv) {
   keep(std::vector<std::string>(argv, argv + argc));
 }
 
-int runMain(const ProgramInfo& info, int argc, char** argv, const ProgramBody& body) {
-  if (const std::optional<int> status = commandLineStatus(info, argc, argv)) return *status;
-  std::unique_ptr<ConsoleDevice> device;
+int runMain(const common::ProgramInfo& info, int argc, char** argv,
+            const common::ProgramBody& body) {
+  if (const std::optional<int> status = common::commandLineStatus(info, argc, argv)) return *status;
+  std::unique_ptr<common::ConsoleDevice> device;
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) device = makeTerminalDevice();
   if (!device) {
-    device = makeStreamDevice(STDIN_FILENO, STDOUT_FILENO);
+    device = makeStreamDevice();
     installStreamSignals();
   }
-  std::unique_ptr<FileSystem> fileSystem = makeDiskFileSystem(drivesFromEnvironment());
-  return runStarted(info, *device, *fileSystem, body);
+  std::unique_ptr<common::FileSystem> fileSystem = makeDiskFileSystem(drivesFromEnvironment());
+  return common::runStarted(info, *device, *fileSystem, body);
 }
 
-}  // namespace common
+}  // namespace platform

@@ -1,4 +1,6 @@
-#include "platform/posix/stream_device.h"
+// The stream front end over file descriptors, and the signals it answers.
+
+#include "platform/posix/posix.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -8,9 +10,12 @@
 #include <csignal>
 
 #include "common/console/stream_device.h"
+#include "platform/platform.h"
 
-namespace common {
+namespace platform {
 namespace {
+
+using common::StreamPort;
 
 volatile std::sig_atomic_t breakSignal = 0;
 
@@ -73,8 +78,12 @@ class DescriptorPort final : public StreamPort {
 
 }  // namespace
 
-std::unique_ptr<ConsoleDevice> makeStreamDevice(int input, int output) {
-  return makeStreamDevice(std::make_unique<DescriptorPort>(input, output));
+std::unique_ptr<common::ConsoleDevice> makeStreamDevice(int input, int output) {
+  return common::makeStreamDevice(std::make_unique<DescriptorPort>(input, output));
+}
+
+std::unique_ptr<common::ConsoleDevice> makeStreamDevice() {
+  return makeStreamDevice(STDIN_FILENO, STDOUT_FILENO);
 }
 
 void installStreamSignals() {
@@ -95,4 +104,4 @@ void installStreamSignals() {
   sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-}  // namespace common
+}  // namespace platform

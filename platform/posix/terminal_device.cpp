@@ -2,8 +2,6 @@
 // output for the frames, and the signal handling that hands the terminal back on every way
 // out, the fatal signals included.
 
-#include "platform/posix/terminal_device.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -19,10 +17,14 @@
 
 #include "common/console/terminal_front_end.h"
 #include "common/tones/sound_setting.h"
-#include "platform/posix/alsa_speaker.h"
+#include "platform/platform.h"
 
-namespace common {
+namespace platform {
 namespace {
+
+using common::SteadyClock;
+using common::TerminalPort;
+using common::TerminalSize;
 
 // What the signal handlers need, in plain memory they may touch. Only one terminal is
 // taken over at a time.
@@ -308,19 +310,15 @@ SteadyClock steadyClock;
 
 }  // namespace
 
-std::unique_ptr<ConsoleDevice> makeTerminalDevice() {
-  // The sound setting is read once, here; the sound card opens before the terminal is taken
-  // over, so that nothing it might say lands on the screen.
-  const char* setting = std::getenv("CENSUS_SOUND");
+std::unique_ptr<common::ConsoleDevice> makeTerminalDevice() {
+  // The sound setting is read once, here, before the terminal is taken over.
   const bool remote = std::getenv("SSH_CONNECTION") != nullptr;
-  ToneOutput output = chooseToneOutput(setting != nullptr ? setting : "", remote);
-  std::unique_ptr<Speaker> soundCard;
-  if (output == ToneOutput::SoundCard) soundCard = openAlsaSpeaker();
-  if (output == ToneOutput::SoundCard && !soundCard) output = ToneOutput::Bell;
+  common::ToneChoice tones =
+      common::chooseTones(std::getenv("CENSUS_SOUND"), remote, [] { return openSoundCard(); });
   auto port = PosixTerminalPort::open(STDIN_FILENO, STDOUT_FILENO);
   if (!port) return nullptr;
-  return std::make_unique<TerminalFrontEnd>(std::move(port), steadyClock, output,
-                                            std::move(soundCard));
+  return std::make_unique<common::TerminalFrontEnd>(std::move(port), steadyClock, tones.output,
+                                                    std::move(tones.soundCard));
 }
 
-}  // namespace common
+}  // namespace platform

@@ -12,16 +12,24 @@
 #include "common/files/disk_file.h"
 #include "common/files/dos_names.h"
 #include "common/files/file_system.h"
-#include "common/files/plain_files.h"
-#include "platform/windows/wide_names.h"
+#include "common/files/windows_names.h"
+#include "platform/platform.h"
 
-namespace common {
+namespace platform {
 namespace {
 
-using platform::windows::hasStrayColon;
-using platform::windows::namesDevice;
-using platform::windows::namesDeviceSpace;
-using platform::windows::wideName;
+using common::Access;
+using common::DiskFile;
+using common::DriveMap;
+using common::Fault;
+using common::FileSystem;
+using common::hasStrayColon;
+using common::makeMissingFile;
+using common::nameFault;
+using common::namesDevice;
+using common::namesDeviceSpace;
+using common::OpenFile;
+using common::wideName;
 
 // The failure table, from the errors that opening or creating a file gives.
 Fault openFault(DWORD error) {
@@ -279,4 +287,4 @@ std::unique_ptr<OpenFile> makeScratchFile(std::string& reason) {
   return openedFile(std::move(handle), reason);
 }
 
-}  // namespace common
+}  // namespace platform

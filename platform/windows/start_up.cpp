@@ -5,47 +5,27 @@
 
 #include <shellapi.h>
 
-#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
-#include "common/console/terminal_front_end.h"
-#include "common/files/file_system.h"
+#include "common/files/windows_names.h"
 #include "common/program/program.h"
-#include "common/tones/sound_setting.h"
-#include "platform/windows/console_port.h"
-#include "platform/windows/stream_device.h"
-#include "platform/windows/wide_names.h"
+#include "platform/platform.h"
 
-namespace common {
+namespace platform {
 namespace {
 
-SteadyClock steadyClock;
-
 // Standard input and output both a console: a file, a pipe or the NUL device fails this.
+// A scripted dialogue gets the stream front end, which makes no sound, so the sound output
+// is not even opened for it: on a machine without a sound device, opening it prints the
+// sound system's complaints.
 bool bothStreamsAreConsole() {
   DWORD mode = 0;
   return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) &&
          ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode);
-}
-
-// The console front end with its tones: the sound setting is read once, here, as on POSIX
-// systems; in a remote desktop session the default is the bell. A scripted dialogue gets the
-// stream front end, which makes no sound, so the sound output is not even opened for it: on a
-// machine without a sound device, opening it prints the sound system's complaints.
-std::unique_ptr<ConsoleDevice> openConsoleDevice() {
-  if (!bothStreamsAreConsole()) return nullptr;
-  // The sound output opens before the console is taken, as on POSIX systems, so that nothing
-  // it may report lands on the screen.
-  const char* setting = std::getenv("CENSUS_SOUND");
-  const bool remote = GetSystemMetrics(SM_REMOTESESSION) != 0;
-  ToneOutput output = chooseToneOutput(setting != nullptr ? setting : "", remote);
-  std::unique_ptr<Speaker> speaker;
-  if (output == ToneOutput::SoundCard) speaker = platform::windows::makeConsoleSpeaker();
-  if (output == ToneOutput::SoundCard && !speaker) output = ToneOutput::Bell;
-  std::unique_ptr<TerminalPort> port = platform::windows::openConsolePort();
-  if (!port) return nullptr;
-  return std::make_unique<TerminalFrontEnd>(std::move(port), steadyClock, output,
-                                            std::move(speaker));
 }
 
 }  // namespace
@@ -59,20 +39,27 @@ ProgramArguments::ProgramArguments(int argc, char** argv) {
     return;
   }
   std::vector<std::string> texts;
-  for (int i = 0; i < count; ++i) texts.push_back(platform::windows::utf8Text(wide[i]));
+  for (int i = 0; i < count; ++i) {
+    // wchar_t holds one UTF-16 unit on Windows.
+    const std::wstring_view argument(wide[i]);
+    const std::u16string units(argument.begin(), argument.end());
+    texts.push_back(common::utf8Text(units));
+  }
   ::LocalFree(wide);
   keep(std::move(texts));
 }
 
-int runMain(const ProgramInfo& info, int argc, char** argv, const ProgramBody& body) {
-  if (const std::optional<int> status = commandLineStatus(info, argc, argv)) return *status;
-  std::unique_ptr<ConsoleDevice> device = openConsoleDevice();
+int runMain(const common::ProgramInfo& info, int argc, char** argv,
+            const common::ProgramBody& body) {
+  if (const std::optional<int> status = common::commandLineStatus(info, argc, argv)) return *status;
+  std::unique_ptr<common::ConsoleDevice> device;
+  if (bothStreamsAreConsole()) device = makeTerminalDevice();
   if (!device) {
-    device = platform::windows::makeStreamDevice();
-    platform::windows::installStreamBreak();
+    device = makeStreamDevice();
+    installStreamSignals();
   }
-  std::unique_ptr<FileSystem> fileSystem = makeDiskFileSystem();
-  return runStarted(info, *device, *fileSystem, body);
+  std::unique_ptr<common::FileSystem> fileSystem = makeDiskFileSystem();
+  return common::runStarted(info, *device, *fileSystem, body);
 }
 
-}  // namespace common
+}  // namespace platform

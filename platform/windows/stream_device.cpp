@@ -1,4 +1,6 @@
-#include "platform/windows/stream_device.h"
+// The stream front end over the standard handles of a Windows process, and the console's
+// Ctrl+C and Ctrl+Break, which it answers as a break. Bytes go in and out as they are: nothing
+// adds a CR to the output, and answers end at LF with a CR before it dropped.
 
 #include <windows.h>
 
@@ -9,8 +11,9 @@
 #include <vector>
 
 #include "common/console/stream_device.h"
+#include "platform/platform.h"
 
-namespace platform::windows {
+namespace platform {
 namespace {
 
 // The console calls the break handler on a thread of its own; it raises the flag and wakes
@@ -165,9 +168,9 @@ std::unique_ptr<common::ConsoleDevice> makeStreamDevice() {
   return common::makeStreamDevice(std::make_unique<HandlePort>());
 }
 
-void installStreamBreak() {
+void installStreamSignals() {
   if (breakEvent == nullptr) breakEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(onConsoleBreak, TRUE);
 }
 
-}  // namespace platform::windows
+}  // namespace platform

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "common/files/files.h"
-#include "common/files/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 namespace testsupport {
 

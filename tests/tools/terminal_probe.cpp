@@ -7,6 +7,7 @@
 
 #include "common/program/failure.h"
 #include "common/program/program.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -65,5 +66,5 @@ void body(common::Console& console, common::Files&) {
 
 int main(int argc, char** argv) {
   const common::ProgramInfo info{"probe", "Terminal probe", ""};
-  return common::runMain(info, argc, argv, body);
+  return platform::runMain(info, argc, argv, body);
 }

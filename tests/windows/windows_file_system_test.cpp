@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/files/file_system.h"
-#include "platform/windows/wide_names.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ class WindowsDisk : public testing::Test {
 
   fs::path folder_;
   fs::path whole_;  // the folder in the form that long paths need
-  std::unique_ptr<FileSystem> disk_ = common::makeDiskFileSystem();
+  std::unique_ptr<FileSystem> disk_ = platform::makeDiskFileSystem();
   std::optional<Fault> fault_;
 };
 
@@ -98,12 +98,11 @@ std::uint64_t lengthOf(OpenFile& file) {
 }
 
 // Names that Windows finds as devices in every folder are refused before any open, for
-// reading and for writing, whatever their letter case, extension or trailing blanks.
+// reading and for writing, whatever their letter case, extension or trailing blanks (the
+// rule itself is tested on every system, in windows_names_test).
 class WindowsDevices : public WindowsDisk, public testing::WithParamInterface<const char*> {};
 
 TEST_P(WindowsDevices, AreRefusedAndNeverOpened) {
-  EXPECT_TRUE(platform::windows::namesDevice(GetParam()));
-  EXPECT_TRUE(platform::windows::namesDevice(std::string("C:\\WADS/") + GetParam()));
   for (const Access access : {Access::ReadOnly, Access::ReadWrite}) {
     EXPECT_EQ(open(GetParam(), access), nullptr) << GetParam();
     EXPECT_EQ(fault_, Fault::PathFileAccess) << GetParam();
@@ -120,7 +119,6 @@ INSTANTIATE_TEST_SUITE_P(Names, WindowsDevices,
 class WindowsNotDevices : public WindowsDisk, public testing::WithParamInterface<const char*> {};
 
 TEST_P(WindowsNotDevices, AreFiles) {
-  EXPECT_FALSE(platform::windows::namesDevice(GetParam()));
   std::unique_ptr<OpenFile> file = open(GetParam(), Access::ReadWrite);
   ASSERT_NE(file, nullptr) << GetParam();
   file.reset();
@@ -299,21 +297,6 @@ TEST_F(WindowsDisk, Cp437NamesReachWindowsInUtf16) {
   write("\x82T\x90.WAD", "PWAD");  // é T É
   EXPECT_EQ(entries(), std::vector<std::wstring>{L"\u00e9T\u00c9.WAD"});
   EXPECT_NE(open("\x90t\x82.wad", Access::ReadOnly), nullptr);  // É t é: case is Windows' own
-  EXPECT_EQ(platform::windows::wideName("A\xdb\x9c"), L"A\u2588\u00a3");
-}
-
-// Command-line arguments reach the program as UTF-8; one that holds half of a surrogate pair
-// (a name no UTF-8 text can spell) still converts, with U+FFFD in its place.
-TEST(WideArguments, BecomeUtf8) {
-  using platform::windows::utf8Text;
-  EXPECT_EQ(utf8Text(L""), "");
-  EXPECT_EQ(utf8Text(L"C:\\Users\\Jos\u00e9\\\u00dcr\u00fcn.WAD"),
-            "C:\\Users\\Jos\xc3\xa9\\\xc3\x9cr\xc3\xbcn.WAD");
-  EXPECT_EQ(utf8Text(L"\U0001F600.wad"), "\xf0\x9f\x98\x80.wad");
-  const wchar_t lone[] = {L'a', static_cast<wchar_t>(0xD800), L'b', static_cast<wchar_t>(0xDC00)};
-  EXPECT_EQ(utf8Text(std::wstring_view(lone, 4)),
-            "a\xef\xbf\xbd"
-            "b\xef\xbf\xbd");
 }
 
 // Positions past 4 GiB are not cut to 32 bits.

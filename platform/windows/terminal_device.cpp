@@ -14,8 +14,6 @@
 // included; virtual terminal output is not processed by every console (Wine's passes the
 // sequences on as text, counted as printed cells) and is missing before Windows 10.
 
-#include "platform/windows/console_port.h"
-
 #include <windows.h>
 
 #include <atomic>
@@ -25,9 +23,12 @@
 #include <vector>
 
 #include "common/answers/console_keys.h"
+#include "common/console/terminal_front_end.h"
 #include "common/screen/console_frame.h"
+#include "common/tones/sound_setting.h"
+#include "platform/platform.h"
 
-namespace platform::windows {
+namespace platform {
 namespace {
 
 using common::TerminalPort;
@@ -414,8 +415,20 @@ class ConsolePort final : public TerminalPort {
   bool released_ = false;
 };
 
+common::SteadyClock steadyClock;
+
 }  // namespace
 
-std::unique_ptr<TerminalPort> openConsolePort() { return ConsolePort::open(); }
+std::unique_ptr<common::ConsoleDevice> makeTerminalDevice() {
+  // The sound setting is read once, here, before the console is taken; in a remote desktop
+  // session the default is the bell.
+  const bool remote = GetSystemMetrics(SM_REMOTESESSION) != 0;
+  common::ToneChoice tones =
+      common::chooseTones(std::getenv("CENSUS_SOUND"), remote, [] { return openSoundCard(); });
+  std::unique_ptr<TerminalPort> port = ConsolePort::open();
+  if (!port) return nullptr;
+  return std::make_unique<common::TerminalFrontEnd>(std::move(port), steadyClock, tones.output,
+                                                    std::move(tones.soundCard));
+}
 
-}  // namespace platform::windows
+}  // namespace platform

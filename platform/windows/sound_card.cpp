@@ -21,9 +21,9 @@
 #include <span>
 
 #include "common/tones/square_wave.h"
-#include "platform/windows/console_port.h"
+#include "platform/platform.h"
 
-namespace platform::windows {
+namespace platform {
 namespace {
 
 using common::Nanoseconds;
@@ -210,6 +210,6 @@ class WaveSpeaker final : public common::Speaker {
 
 }  // namespace
 
-std::unique_ptr<common::Speaker> makeConsoleSpeaker() { return WaveSpeaker::open(); }
+std::unique_ptr<common::Speaker> openSoundCard() { return WaveSpeaker::open(); }
 
-}  // namespace platform::windows
+}  // namespace platform

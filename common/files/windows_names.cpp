@@ -1,13 +1,11 @@
-#include "platform/windows/wide_names.h"
-
-#include <windows.h>
+#include "common/files/windows_names.h"
 
 #include <array>
 #include <cstdint>
 
 #include "common/text/cp437.h"
 
-namespace platform::windows {
+namespace common {
 namespace {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
@@ -29,20 +27,40 @@ std::wstring wideName(std::string_view cp437) {
   for (const char c : cp437) {
     const auto byte = static_cast<std::uint8_t>(c);
     // Every glyph of the code page lies in the basic plane: one UTF-16 unit per byte.
-    wide.push_back(static_cast<wchar_t>(byte < 128 ? byte : common::cp437Glyph(byte)));
+    wide.push_back(static_cast<wchar_t>(byte < 128 ? byte : cp437Glyph(byte)));
   }
   return wide;
 }
 
-std::string utf8Text(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  // Without WC_ERR_INVALID_CHARS the conversion replaces what it cannot convert.
-  const int size = static_cast<int>(wide.size());
-  std::string text(static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size,
-                                                                  nullptr, 0, nullptr, nullptr)),
-                   '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), static_cast<int>(text.size()),
-                        nullptr, nullptr);
+std::string utf8Text(std::u16string_view units) {
+  std::string text;
+  text.reserve(units.size());
+  const auto put = [&text](unsigned value) { text += static_cast<char>(value); };
+  for (std::size_t at = 0; at < units.size(); ++at) {
+    char32_t c = units[at];
+    if (c >= 0xD800 && c <= 0xDBFF && at + 1 < units.size() && units[at + 1] >= 0xDC00 &&
+        units[at + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[at + 1] - 0xDC00);
+      ++at;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;  // half of a pair has no UTF-8 form
+    }
+    if (c < 0x80) {
+      put(c);
+    } else if (c < 0x800) {
+      put(0xC0 | (c >> 6));
+      put(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      put(0xE0 | (c >> 12));
+      put(0x80 | ((c >> 6) & 0x3F));
+      put(0x80 | (c & 0x3F));
+    } else {
+      put(0xF0 | (c >> 18));
+      put(0x80 | ((c >> 12) & 0x3F));
+      put(0x80 | ((c >> 6) & 0x3F));
+      put(0x80 | (c & 0x3F));
+    }
+  }
   return text;
 }
 
@@ -79,4 +97,4 @@ bool hasStrayColon(std::string_view name) {
   return !driveColon || name.find(':', colon + 1) != std::string_view::npos;
 }
 
-}  // namespace platform::windows
+}  // namespace common

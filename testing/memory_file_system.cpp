@@ -2,7 +2,7 @@
 // are kept in blocks, and a block that was never written reads as 0 bytes and takes no
 // memory, so a file can be several GiB long in a test.
 
-#include "common/files/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 #include <algorithm>
 #include <climits>

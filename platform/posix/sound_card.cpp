@@ -8,7 +8,7 @@
 // what is buffered; at the end, a tone written whole is let play out its last milliseconds
 // and one still being written is dropped, so nothing sounds after the program has gone.
 
-#include "platform/posix/alsa_speaker.h"
+#include "platform/posix/posix.h"
 
 #include <pthread.h>
 
@@ -25,11 +25,17 @@
 #include <thread>
 #include <vector>
 
-#include "common/files/plain_files.h"
 #include "common/tones/square_wave.h"
+#include "platform/platform.h"
 
-namespace common {
+namespace platform {
 namespace {
+
+using common::Nanoseconds;
+using common::sampleCount;
+using common::Speaker;
+using common::SquareWave;
+using common::squareWaveSamples;
 
 // libasound's PCM handle, opaque; its frame counts and enumerations as the C types they are.
 struct Pcm;
@@ -261,7 +267,7 @@ class AlsaSpeaker final : public Speaker {
 
 }  // namespace
 
-std::unique_ptr<Speaker> openAlsaSpeaker(const char* library) {
+std::unique_ptr<common::Speaker> openSoundCard(const char* library) {
   const std::optional<Alsa> alsa = loadAlsa(library);
   if (!alsa) return nullptr;
   alsa->setErrorHandler(quiet);
@@ -281,4 +287,6 @@ std::unique_ptr<Speaker> openAlsaSpeaker(const char* library) {
   }
 }
 
-}  // namespace common
+std::unique_ptr<common::Speaker> openSoundCard() { return openSoundCard("libasound.so.2"); }
+
+}  // namespace platform

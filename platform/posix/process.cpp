@@ -8,9 +8,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "common/files/plain_files.h"
+#include "platform/platform.h"
 
-namespace common {
+namespace platform {
 
 namespace {
 
@@ -75,4 +75,4 @@ std::size_t standardErrorColumns() {
   return ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
 }
 
-}  // namespace common
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "common/console/fake_device.h"
+#include "testing/fake_device.h"
 
 #include <algorithm>
 #include <cstring>

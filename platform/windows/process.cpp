@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "common/files/plain_files.h"
+#include "platform/platform.h"
 
-namespace common {
+namespace platform {
 
 namespace {
 
@@ -56,4 +56,4 @@ std::size_t standardErrorColumns() {
   return static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left + 1);
 }
 
-}  // namespace common
+}  // namespace platform

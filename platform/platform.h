@@ -1,0 +1,138 @@
+#pragma once
+// Everything a port defines: each system's folder (platform/posix/, platform/windows/) holds
+// one file of each name below, and that file defines the functions listed under its name.
+// Portable code reaches the machine only through these; the interfaces they hand out
+// (ConsoleDevice, Speaker, FileSystem, OpenFile) and the rules that need no system call
+// (the DOS-like names, the Windows name rules, the choice of tone output) live in common/.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/console/console_device.h"
+#include "common/files/dos_names.h"
+#include "common/files/file_system.h"
+#include "common/program/program.h"
+#include "common/tones/tones.h"
+
+namespace platform {
+
+// --- start_up.cpp ---
+
+// The program's arguments as UTF-8 text, for main to hand on in place of its own. On Windows
+// they are read as the wide text the system keeps, since main's own are in the ANSI code page,
+// which cannot hold every name; a character that has no UTF-8 form (half of a surrogate pair)
+// becomes U+FFFD. Elsewhere they are main's own bytes.
+class ProgramArguments {
+ public:
+  ProgramArguments(int argc, char** argv);  // start_up.cpp
+  int count() const { return static_cast<int>(texts_.size()); }
+  char** values() { return pointers_.data(); }  // count() texts, then a null pointer
+
+ private:
+  void keep(std::vector<std::string> texts) {
+    texts_ = std::move(texts);
+    pointers_.clear();
+    for (std::string& text : texts_) pointers_.push_back(text.data());
+    pointers_.push_back(nullptr);
+  }
+
+  std::vector<std::string> texts_;
+  std::vector<char*> pointers_;
+};
+
+// main(): the command line, then the terminal front end when standard input and output are
+// both a terminal (on Windows the console), else the stream front end with its signals, on
+// the machine's own file system with the drives that the environment maps.
+int runMain(const common::ProgramInfo& info, int argc, char** argv,
+            const common::ProgramBody& body);
+
+// --- terminal_device.cpp ---
+
+// The terminal front end on the terminal of standard input and output, with the tones that
+// the sound setting chooses (chooseTones). Null when the terminal cannot be set up (the
+// caller then uses the stream front end).
+std::unique_ptr<common::ConsoleDevice> makeTerminalDevice();
+
+// --- sound_card.cpp ---
+
+// Tones through the machine's sound output. Null when there is none or it does not open.
+// A tone starts within a few tens of milliseconds, plays on a thread of its own and is cut
+// off by stop() or the destruction; a device that fails later reports failed(), and the
+// tones it took but never played (takeUnplayed).
+std::unique_ptr<common::Speaker> openSoundCard();
+
+// --- stream_device.cpp ---
+
+// The stream front end on standard input and output, bytes in and bytes out as they are.
+std::unique_ptr<common::ConsoleDevice> makeStreamDevice();
+
+// Lets the system's break (Ctrl+C, and Ctrl+Break on Windows) act as a break while the stream
+// front end runs: a wait for input is cut short and the Console ends the program with
+// "*Break*". On POSIX systems a closed output pipe no longer kills the program halfway through
+// writing its report either: output that cannot be written is dropped and the run goes on to
+// its normal end.
+void installStreamSignals();
+
+// --- disk_file_system.cpp ---
+
+// The machine's own file system behind DOS-like names, with the drives that the environment
+// mapped.
+std::unique_ptr<common::FileSystem> makeDiskFileSystem(common::DriveMap drives = {});
+
+// Files named by the machine's own paths, as they are typed on a command line: no DOS-like
+// name rules, nothing created, nothing locked. Used where a program is given paths rather
+// than asking for names.
+
+// Opens a plain file read-only; anything else (a folder, a FIFO, a device) is refused without
+// being opened for reading. On failure returns nullptr and the reason ("Permission denied").
+std::unique_ptr<common::OpenFile> openPlainFile(const std::string& path, std::string& reason);
+
+// A read-write file of the machine's temporary folder that no other program can name and that
+// is gone when it is closed, for data too large to hold in memory.
+std::unique_ptr<common::OpenFile> makeScratchFile(std::string& reason);
+
+// --- process.cpp ---
+
+// A shared library of the machine, loaded when it is first needed rather than at the start of
+// every run. Once loaded it stays for the rest of the run, also when this handle goes: the
+// libraries behind some (the sound card's plugins) are not made to be unloaded.
+class SharedLibrary {
+ public:
+  virtual ~SharedLibrary() = default;
+  // The address of the named function, or nullptr.
+  virtual void* symbol(const char* name) = 0;
+};
+// Loads a library by its file name ("libarchive.so.13"); on failure returns nullptr and the
+// reason.
+std::unique_ptr<SharedLibrary> loadSharedLibrary(const std::string& name, std::string& reason);
+
+// While it lives, the C library takes the calling thread's text as UTF-8, so that a library
+// that converts names into the locale's encoding keeps UTF-8 names whole; the program's own
+// locale and the other threads are left as they are.
+class Utf8ThreadText {
+ public:
+  Utf8ThreadText();
+  ~Utf8ThreadText();
+  Utf8ThreadText(const Utf8ThreadText&) = delete;
+  Utf8ThreadText& operator=(const Utf8ThreadText&) = delete;
+
+ private:
+  void* utf8_ = nullptr;
+  void* previous_ = nullptr;
+};
+
+// From now on an interrupt (Ctrl+C) or a request to end first erases the line the cursor
+// stands on in the terminal of standard error, then ends the program as it would have ended;
+// a signal that is ignored stays ignored.
+void eraseErrorLineWhenInterrupted();
+
+// Whether standard output or standard error is a terminal.
+bool standardOutputIsTerminal();
+bool standardErrorIsTerminal();
+// The width in columns of the terminal of standard error; 0 when it is not known.
+std::size_t standardErrorColumns();
+
+}  // namespace platform
