@@ -106,6 +106,19 @@ std::int64_t armorPoints(const ThingTally& tally) {
   return static_cast<std::int64_t>(100 * tally[Counter::SIL] + 200 * tally[Counter::ENS]);
 }
 
+std::uint64_t monsterCount(const ThingTally& tally) {
+  std::uint64_t count = 0;
+  for (const CountedThing& thing : thingsIn(Section::Monsters)) count += tally[thing.counter];
+  return count;
+}
+
+std::uint64_t monsterHitPoints(const ThingTally& tally) {
+  std::uint64_t points = 0;
+  for (const CountedThing& thing : thingsIn(Section::Monsters))
+    points += tally[thing.counter] * static_cast<std::uint64_t>(thing.spawnHealth);
+  return points;
+}
+
 void clearThingTallies(ThingTallies& tallies) {
   for (auto& tally : tallies) tally = ThingTally{};
 }

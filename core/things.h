@@ -49,6 +49,10 @@ void tallyThings(common::Files& files, int channel, const LumpEntry& lump, Skill
 // Kept as it is: a Mystic Urn counts 99 points, not the 100 it heals.
 std::int64_t healthPoints(const ThingTally& tally);  // 10 CRV + 25 QFL + 99 MYU
 std::int64_t armorPoints(const ThingTally& tally);   // 100 SIL + 200 ENS
+// The monsters of a tally added up, and their spawn health added up (each monster count
+// times the monster's spawn health in kCountedThings).
+std::uint64_t monsterCount(const ThingTally& tally);
+std::uint64_t monsterHitPoints(const ThingTally& tally);
 void clearThingTallies(ThingTallies& tallies);
 
 }  // namespace core

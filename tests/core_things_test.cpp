@@ -326,4 +326,20 @@ TEST(PointsTest, HealthAndArmorPoints) {
   EXPECT_EQ(core::healthPoints(t), 2970000045);
 }
 
+// The monster sums take every monster of the table and nothing else.
+TEST(PointsTest, MonsterCountAndHitPoints) {
+  core::ThingTally t;
+  EXPECT_EQ(core::monsterCount(t), 0u);
+  EXPECT_EQ(core::monsterHitPoints(t), 0u);
+  t[Counter::GAR] = 3;  // 3 * 40
+  t[Counter::MAU] = 1;  // 3000
+  t[Counter::DSP] = 2;  // 2 * 2000
+  t[Counter::CRV] = 5;  // no monster
+  t[Counter::Coop1] = 1;
+  EXPECT_EQ(core::monsterCount(t), 6u);
+  EXPECT_EQ(core::monsterHitPoints(t), 7120u);  // 120 + 3000 + 4000
+  t[Counter::MAU] = 5000000;                    // past 32 bits: 15 000 000 000 + 4120
+  EXPECT_EQ(core::monsterHitPoints(t), 15000004120u);
+}
+
 }  // namespace
