@@ -59,6 +59,8 @@ std::string bareWadName(std::string_view wadName) {
   return common::upperCase(slash == std::string_view::npos ? wadName : wadName.substr(slash + 1));
 }
 
+bool isWadKind(std::string_view firstBytes) { return firstBytes == "IWAD" || firstBytes == "PWAD"; }
+
 WadHeader readHeader(common::Files& files, int channel) {
   // Bytes 0 to 3, the file's kind, are never read: any file is walked.
   std::array<std::uint8_t, 8> bytes{};

@@ -2,7 +2,7 @@
 // The WAD directory walk and the dispatch of its entries.
 //
 // WAD header (offsets from the start of the file, little-endian):
-//   0  4  identification, never read
+//   0  4  identification, never read by the walk ("IWAD" or "PWAD", see isWadKind)
 //   4  4  lump count, unsigned
 //   8  4  directory offset, unsigned
 // Directory: lump count entries of 16 bytes from the directory offset:
@@ -76,6 +76,11 @@ class WalkHandlers {
 std::string bareWadName(std::string_view wadName);
 
 WadHeader readHeader(common::Files& files, int channel);
+
+// Whether the first four bytes of a file say it is a WAD: "IWAD" or "PWAD". The walk takes
+// any file as it is; the census examines only the files that say so.
+inline constexpr std::size_t kWadKindBytes = 4;
+bool isWadKind(std::string_view firstBytes);
 
 // The map-marker parse of one entry name (dispatch tests 1 and 2).
 void parseMarker(const LumpEntry& entry, MapId& mapId);

@@ -20,8 +20,8 @@
 #include "testing/fake_device.h"
 #include "testing/memory_file_system.h"
 
+#include "census/rows.h"
 #include "report/censara.h"
-#include "report/census_rows.h"
 #include "viewer/vistaro.h"
 
 namespace fuzz {
@@ -72,13 +72,13 @@ inline std::string censusAsWad(const Bytes& wad) {
   fileSystem.addFile("IN.WAD", wad);
   common::Files files(fileSystem);
   files.openFile("IN.WAD", 1, common::Access::ReadOnly);
-  const report::CensusChoices choices{7, core::Multiplayer::Include};
-  report::CensusRowWriter csv(report::CensusForm::Csv, choices);
-  report::CensusRowWriter json(report::CensusForm::Json, choices);
+  const census::CensusChoices choices{7, core::Multiplayer::Include};
+  census::CensusRowWriter csv(census::CensusForm::Csv, choices);
+  census::CensusRowWriter json(census::CensusForm::Json, choices);
   std::string csvRows;
   std::string jsonRows;
   std::size_t maps = 0;
-  report::censusWad(files, 1, choices, [&](const report::CensusMap& map) {
+  census::censusWad(files, 1, choices, [&](const census::CensusMap& map) {
     ++maps;
     csv.appendRows(csvRows, "IN.WAD", map);
     json.appendRows(jsonRows, "IN.WAD", map);

@@ -9,14 +9,13 @@
 #include "core/lines.h"
 #include "core/things.h"
 #include "core/wad.h"
-#include "report/census.h"
 #include "report/report_layout.h"
 #include "report/report_session.h"
 #include "report/screen_summary.h"
 
 namespace report {
 
-const common::ProgramInfo kCensara{"censara", "Heretic version of CENSARA", kCensusUsage};
+const common::ProgramInfo kCensara{"censara", "Heretic version of CENSARA", {}};
 
 namespace {
 
@@ -244,7 +243,7 @@ void ReportProgram::finalQuestion() {
 void ReportProgram::reportThings(const core::LumpEntry& lump) {
   session_.memo.tallyThings(files_, kWadChannel, lump, session_.skillChoice, session_.multiplayer,
                             core::CountAt::FlagsByte, session_.tallies);
-  const MapTexts texts = mapTexts(session_.mapId);
+  const core::MapTexts texts = core::mapTexts(session_.mapId);
 
   session_.writer.openReport(files_, session_.reportName);
   showSummaryOpening(console_);
@@ -254,7 +253,7 @@ void ReportProgram::reportThings(const core::LumpEntry& lump) {
   writeThingsLeadIn(out, session_.firstMapCounter == 1);
   ++session_.firstMapCounter;
   const SectionHeading heading{session_.bareWadName, session_.multiplayer,
-                               mapHeading(texts, session_.mapId.mapNumber)};
+                               core::mapHeading(texts, session_.mapId.mapNumber)};
   for (int group = 1; group <= 3; ++group)
     if (core::selects(session_.skillChoice, group))
       writeThingSection(out, heading, group, session_.tallies[group - 1]);

@@ -7,6 +7,8 @@
 
 namespace report {
 
+// The name and title of the dialogue. Its usage is empty: what --help shows is the whole
+// program's, the census's forms included, which the program sets where it starts.
 extern const common::ProgramInfo kCensara;
 
 // The whole run, from the first clear of the screen to an ending.

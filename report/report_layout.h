@@ -14,18 +14,6 @@
 
 namespace report {
 
-// The signed short forms of the three MapId numbers, formed once per THINGS lump.
-struct MapTexts {
-  std::string episode;
-  std::string map;
-  std::string mapNumber;
-};
-MapTexts mapTexts(const core::MapId& mapId);
-
-// Line 3 of a thing section: " ExMy" when the episode text does not end in "0", then
-// " MAPxx" when the map number is not 0; both, one or neither.
-std::string mapHeading(const MapTexts& texts, float mapNumber);
-
 // A count of the MONSTERS, AMMO or OTHER rows: its short form, or " +++" from 1000 on.
 common::NumberText countField(std::uint64_t count);
 
@@ -33,7 +21,7 @@ common::NumberText countField(std::uint64_t count);
 struct SectionHeading {
   std::string_view bareWadName;
   core::Multiplayer multiplayer = core::Multiplayer::Exclude;
-  std::string mapHeading;
+  std::string mapHeading;  // line 3 of each section (core::mapHeading)
 };
 
 // The line ends in front of a THINGS lump's sections: three more for the first THINGS

@@ -97,7 +97,7 @@ void showSummaryOpening(common::Console& console) {
   console.printText("", LineEnd::Yes);
 }
 
-void showGroupSummary(common::Console& console, const MapTexts& texts,
+void showGroupSummary(common::Console& console, const core::MapTexts& texts,
                       core::Multiplayer multiplayer, int group, const core::ThingTally& tally) {
   if (multiplayer == core::Multiplayer::Include)
     console.printText("MULTIPLAYER ITEMS BEING PROCESSED", LineEnd::Yes);

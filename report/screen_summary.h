@@ -3,8 +3,8 @@
 // not a copy of the report.
 
 #include "common/console/console.h"
+#include "core/map_heading.h"
 #include "core/things.h"
-#include "report/report_layout.h"
 
 namespace report {
 
@@ -12,7 +12,7 @@ namespace report {
 void showSummaryOpening(common::Console& console);
 
 // The summary of one SkillGroup (1 to 3).
-void showGroupSummary(common::Console& console, const MapTexts& texts,
+void showGroupSummary(common::Console& console, const core::MapTexts& texts,
                       core::Multiplayer multiplayer, int group, const core::ThingTally& tally);
 
 }  // namespace report

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "census/rows.h"
 #include "common/program/program.h"
 #include "report/censara.h"
-#include "report/census_rows.h"
 #include "testing/fake_device.h"
 #include "testing/memory_file_system.h"
 #include "tests/support/wad_builder.h"
@@ -127,14 +127,14 @@ std::string censaraReport(const Bytes& wad, int skill, bool multiplayer) {
 }
 
 std::vector<std::string> censusRows(const Bytes& wad, int skill, bool multiplayer) {
-  const report::CensusChoices choices{
+  const census::CensusChoices choices{
       static_cast<core::SkillChoice>(skill),
       multiplayer ? core::Multiplayer::Include : core::Multiplayer::Exclude};
   testsupport::OpenedWad opened(wad);
-  report::CensusRowWriter writer(report::CensusForm::Csv, choices);
+  census::CensusRowWriter writer(census::CensusForm::Csv, choices);
   std::string out;
-  report::censusWad(opened.files(), opened.channel(), choices,
-                    [&](const report::CensusMap& map) { writer.appendRows(out, "M.WAD", map); });
+  census::censusWad(opened.files(), opened.channel(), choices,
+                    [&](const census::CensusMap& map) { writer.appendRows(out, "M.WAD", map); });
   std::vector<std::string> rows;
   for (const std::string& line : splitLines(out, "\n")) rows.push_back(line.substr(6));
   return rows;

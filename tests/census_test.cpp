@@ -17,9 +17,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "census/archive.h"
+#include "census/census.h"
+#include "common/text/strings.h"
 #include "platform/platform.h"
-#include "report/census.h"
-#include "report/census_archive.h"
 #include "tests/support/census_files.h"
 #include "tests/support/golden.h"
 #include "tests/support/wad_builder.h"
@@ -84,7 +85,7 @@ std::map<std::string, std::string> with(std::map<std::string, std::string> a,
   return a;
 }
 
-class FakeStreams final : public report::CensusStreams {
+class FakeStreams final : public census::CensusStreams {
  public:
   explicit FakeStreams(bool terminal = false) : terminal_(terminal) {}
   bool output(std::string_view text) override {
@@ -116,11 +117,11 @@ Outcome census(std::vector<std::string> arguments, bool terminal = false) {
   arguments.insert(arguments.begin(), "censara");
   std::vector<const char*> argv;
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-  const report::CensusArguments parsed =
-      report::parseCensusArguments(static_cast<int>(argv.size()), argv.data(), 4);
+  const census::CensusArguments parsed =
+      census::parseCensusArguments(static_cast<int>(argv.size()), argv.data(), 4);
   if (!parsed.options) return {parsed.status, parsed.output, parsed.error};
   FakeStreams streams(terminal);
-  const int status = report::runCensus(*parsed.options, streams);
+  const int status = census::runCensus(*parsed.options, streams);
   return {status, streams.out, streams.err};
 }
 
@@ -456,8 +457,8 @@ TEST(Census, AMemberIsInflatedNoFurtherThanItsHeaderDirectoryAndLumpsReach) {
   std::string reason;
   const std::unique_ptr<common::OpenFile> file = platform::openPlainFile(zip, reason);
   ASSERT_TRUE(file) << reason;
-  struct Seen final : report::ArchiveVisitor {
-    explicit Seen(const report::MemberStore& store) : kept(store) {}
+  struct Seen final : census::ArchiveVisitor {
+    explicit Seen(const census::MemberStore& store) : kept(store) {}
     void member(std::string_view name, std::unique_ptr<common::OpenFile> member) override {
       std::uint64_t length = 0;
       EXPECT_FALSE(member->length(length));
@@ -467,12 +468,12 @@ TEST(Census, AMemberIsInflatedNoFurtherThanItsHeaderDirectoryAndLumpsReach) {
     void problem(std::string_view name, std::string_view why) override {
       ADD_FAILURE() << name << ": " << why;
     }
-    const report::MemberStore& kept;
+    const census::MemberStore& kept;
     std::vector<std::pair<std::string, std::uint64_t>> lengths;
   };
-  report::MemberStore store(1u << 20);
+  census::MemberStore store(1u << 20);
   Seen seen(store);
-  report::readArchive(*file, store, seen);
+  census::readArchive(*file, store, seen);
   ASSERT_EQ(seen.lengths.size(), 4u);
   EXPECT_EQ(seen.lengths[1], std::make_pair(std::string("E1.WAD"), std::uint64_t{wad.size()}));
   for (std::size_t cut : {0, 2, 3}) {
@@ -489,7 +490,7 @@ TEST(Census, AMemberIsInflatedNoFurtherThanItsHeaderDirectoryAndLumpsReach) {
 }
 
 TEST(Census, AMemberLargerThanTheMemoryShareGoesThroughAScratchFile) {
-  report::MemberStore store(16);
+  census::MemberStore store(16);
   std::string reason;
   const Bytes first{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   Bytes second(20);
@@ -590,12 +591,12 @@ TEST(Census, NoFurtherPathIsExaminedOnceStandardOutputFails) {
   for (int i = 0; i < 20; ++i) arguments.push_back(folder.at("missing" + std::to_string(i)));
   std::vector<const char*> argv;
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-  const report::CensusArguments parsed =
-      report::parseCensusArguments(static_cast<int>(argv.size()), argv.data(), 1);
+  const census::CensusArguments parsed =
+      census::parseCensusArguments(static_cast<int>(argv.size()), argv.data(), 1);
   ASSERT_TRUE(parsed.options);
   FakeStreams streams;
   streams.writable = kHeader.size() + 1;
-  EXPECT_EQ(report::runCensus(*parsed.options, streams), 1);
+  EXPECT_EQ(census::runCensus(*parsed.options, streams), 1);
   EXPECT_EQ(streams.out, kHeader + "\n");
   EXPECT_EQ(streams.err, "");
 }
@@ -611,7 +612,7 @@ TEST(Census, TheSameOutputWhateverTheNumberOfWorkers) {
   std::string real = std::string(CENSUS_SOURCE_DIR) + "/../shared/wads";
   if (!std::filesystem::is_directory(real)) real = CENSUS_WADS_DIR;
   for (const auto& entry : std::filesystem::directory_iterator(real)) {
-    if (!report::endsWithNoCase(entry.path().string(), ".wad")) continue;
+    if (!common::endsWithNoCase(entry.path().string(), ".wad")) continue;
     std::ifstream in(entry.path(), std::ios::binary);
     Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string name = entry.path().filename().string();
@@ -666,12 +667,12 @@ TEST(Census, TheProgressLineFitsItsTerminalsWidth) {
     arguments.insert(arguments.end(), paths.begin(), paths.end());
     std::vector<const char*> argv;
     for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-    const report::CensusArguments parsed =
-        report::parseCensusArguments(static_cast<int>(argv.size()), argv.data(), 1);
+    const census::CensusArguments parsed =
+        census::parseCensusArguments(static_cast<int>(argv.size()), argv.data(), 1);
     ASSERT_TRUE(parsed.options);
     FakeStreams streams(true);
     streams.columns = columns;
-    EXPECT_EQ(report::runCensus(*parsed.options, streams), 0);
+    EXPECT_EQ(census::runCensus(*parsed.options, streams), 0);
     const std::size_t width = columns == 0 ? 80 : columns;
     std::size_t lines = 0;
     for (std::size_t at = streams.err.find("\rcensara: "); at != std::string::npos;
@@ -729,21 +730,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Census, HelpShowsTheWholeUsageAndChoicesAreRead) {
   const Outcome help = census({"--csv", "--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out, std::string(report::kCensusUsage));
+  EXPECT_EQ(help.out, std::string(census::kCensusUsage));
   EXPECT_EQ(help.err, "");
 
   const char* argv[] = {"censara", "--json", "--skill", "5",  "--multiplayer",
                         "--jobs",  "3",      "a.wad",   "--", "-b.zip"};
-  const auto parsed = report::parseCensusArguments(10, argv, 4);
+  const auto parsed = census::parseCensusArguments(10, argv, 4);
   ASSERT_TRUE(parsed.options);
-  EXPECT_EQ(parsed.options->form, report::CensusForm::Json);
+  EXPECT_EQ(parsed.options->form, census::CensusForm::Json);
   EXPECT_EQ(parsed.options->choices.skill, 5);
   EXPECT_EQ(parsed.options->choices.multiplayer, core::Multiplayer::Include);
   EXPECT_EQ(parsed.options->jobs, 3u);
   EXPECT_EQ(parsed.options->paths, (std::vector<std::string>{"a.wad", "-b.zip"}));
 
   const char* plain[] = {"censara", "--csv", "a.wad"};
-  const auto defaults = report::parseCensusArguments(3, plain, 6);
+  const auto defaults = census::parseCensusArguments(3, plain, 6);
   ASSERT_TRUE(defaults.options);
   EXPECT_EQ(defaults.options->choices.skill, 7);
   EXPECT_EQ(defaults.options->choices.multiplayer, core::Multiplayer::Exclude);
@@ -751,10 +752,10 @@ TEST(Census, HelpShowsTheWholeUsageAndChoicesAreRead) {
 
   const char* lone[] = {"censara", "--help"};
   const char* version[] = {"censara", "--version"};
-  EXPECT_FALSE(report::isCensusCommandLine(1, lone));
-  EXPECT_FALSE(report::isCensusCommandLine(2, lone));
-  EXPECT_FALSE(report::isCensusCommandLine(2, version));
-  EXPECT_TRUE(report::isCensusCommandLine(3, plain));
+  EXPECT_FALSE(census::isCensusCommandLine(1, lone));
+  EXPECT_FALSE(census::isCensusCommandLine(2, lone));
+  EXPECT_FALSE(census::isCensusCommandLine(2, version));
+  EXPECT_TRUE(census::isCensusCommandLine(3, plain));
 }
 
 // The program itself: a census command line runs the census, a lone --help shows its usage,
@@ -776,7 +777,7 @@ TEST(Census, TheProgramRunsTheCensusForACensusCommandLine) {
   EXPECT_EQ(csv.out, kHeader + "\n" + csvRow(wad, false, {"E1M1", "1-2", {}}));
   const Outcome help = run("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out, std::string(report::kCensusUsage));
+  EXPECT_EQ(help.out, std::string(census::kCensusUsage));
   EXPECT_EQ(run("--version").out, "censara " CENSUS_VERSION "\n");
   const Outcome bad = run("--csv --skill 9 '" + wad + "'");
   EXPECT_EQ(bad.status, 2);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/map_heading.h"
 #include "core/things.h"
 #include "report/report_layout.h"
 #include "report/report_writer.h"
@@ -69,27 +70,6 @@ TEST(ReportLayout, CountFieldsMarkFourDigitCounts) {
   for (const Case& c : cases) EXPECT_EQ(report::countField(c.count).view(), c.field) << c.count;
 }
 
-TEST(ReportLayout, MapHeadingTakesEachFormThatTheMarkersSet) {
-  struct Case {
-    core::MapId id;
-    const char* heading;
-  };
-  const Case cases[] = {
-      {{1, 1, 0}, " E1M1"},
-      {{2, 5, 0}, " E2M5"},
-      {{0, 0, 7}, " MAP07"},
-      {{0, 0, 32}, " MAP32"},
-      {{0, 0, 10}, " MAP10"},
-      {{0, 0, 0}, ""},
-      {{3, 8, 12}, " E3M8 MAP12"},  // both kinds of marker in one WAD
-      {{0, 4, 0}, ""},              // no episode: the episode form is left out
-      {{10, 1, 0}, ""},             // the episode text " 10" ends in 0
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(report::mapHeading(report::mapTexts(c.id), c.id.mapNumber), c.heading)
-        << c.id.episode << " " << c.id.map << " " << c.id.mapNumber;
-}
-
 core::ThingTally workedExampleTally() {
   core::ThingTally tally;
   tally[Counter::Coop1] = tally[Counter::Coop2] = tally[Counter::Coop3] = tally[Counter::Coop4] = 1;
@@ -118,7 +98,7 @@ TEST(ReportLayout, WorkedExampleOfTheFirstThingsLump) {
   report::writeThingsLeadIn(out, /*firstOfWad=*/true);
   const core::MapId id{1, 1, 0};
   const report::SectionHeading heading{"MYMAPS.WAD", core::Multiplayer::Exclude,
-                                       report::mapHeading(report::mapTexts(id), id.mapNumber)};
+                                       core::mapHeading(core::mapTexts(id), id.mapNumber)};
   report::writeThingSection(out, heading, 2, workedExampleTally());
 
   // Three line ends of the first-map lead-in and one of its own, then the section.

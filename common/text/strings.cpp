@@ -55,4 +55,13 @@ std::string textFromCode(std::int64_t code) {
   return std::string(1, static_cast<char>(static_cast<unsigned char>(code)));
 }
 
+bool endsWithNoCase(std::string_view name, std::string_view suffix) {
+  if (name.size() < suffix.size()) return false;
+  const std::string_view tail = name.substr(name.size() - suffix.size());
+  return std::equal(tail.begin(), tail.end(), suffix.begin(), [](char a, char b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return lower(a) == lower(b);
+  });
+}
+
 }  // namespace common

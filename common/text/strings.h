@@ -14,4 +14,7 @@ std::string middlePart(std::string_view text, std::int64_t start, std::int64_t c
 int firstByteCode(std::string_view text);
 std::string textFromCode(std::int64_t code);
 
+// Whether a name ends in the suffix (".wad", ".zip") without regard to the case of A to Z.
+bool endsWithNoCase(std::string_view name, std::string_view suffix);
+
 }  // namespace common

@@ -17,7 +17,7 @@
 #include "core/lines.h"
 #include "core/things.h"
 
-namespace report {
+namespace census {
 
 struct CensusChoices {
   core::SkillChoice skill = 7;
@@ -71,4 +71,4 @@ class CensusRowWriter {
   std::string fileValue_;
 };
 
-}  // namespace report
+}  // namespace census

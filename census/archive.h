@@ -11,7 +11,7 @@
 
 #include "common/files/file_system.h"
 
-namespace report {
+namespace census {
 
 // The bytes of one member: in memory up to the limit, beyond it in a scratch file, so memory
 // does not grow with the member's size.
@@ -52,11 +52,4 @@ class ArchiveVisitor {
 // Reads the zip archive in the file from start to end, in blocks.
 void readArchive(common::OpenFile& archive, MemberStore& store, ArchiveVisitor& visitor);
 
-// Whether the first four bytes of a file say it is a WAD: "IWAD" or "PWAD".
-inline constexpr std::size_t kWadKindBytes = 4;
-bool isWadKind(std::string_view firstBytes);
-
-// Whether a name ends in the suffix (".wad", ".zip") without regard to the case of A to Z.
-bool endsWithNoCase(std::string_view name, std::string_view suffix);
-
-}  // namespace report
+}  // namespace census

@@ -1,6 +1,5 @@
 #pragma once
-// The census: censara given paths on its command line writes the counts of every map as
-// CSV or JSON Lines instead of running its dialogue.
+// The census's command line: its options, their checks and the usage that --help shows.
 
 #include <cstddef>
 #include <optional>
@@ -8,10 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "report/census_rows.h"
+#include "census/rows.h"
 
-namespace report {
+namespace census {
 
+// The whole program's usage, the dialogue's form with the census's: a lone --help shows it
+// as well as a --help among census options.
 inline constexpr std::string_view kCensusUsage =
     "usage: censara\n"
     "       censara --csv  [--skill N] [--multiplayer] [--jobs N] PATH...\n"
@@ -69,34 +70,4 @@ CensusArguments parseCensusArguments(int argc, const char* const* argv, std::siz
 // lone --help or --version.
 bool isCensusCommandLine(int argc, const char* const* argv);
 
-// One path of the census, as given or as found in a folder.
-struct CensusItem {
-  enum class Kind { Wad, Archive, Problem };
-  Kind kind = Kind::Wad;
-  std::string path;     // the path to open
-  std::string shown;    // the path as given or found, for the output
-  std::string problem;  // why it cannot be examined (Kind::Problem)
-};
-std::vector<CensusItem> findCensusItems(const std::vector<std::string>& paths);
-
-// Where the census writes.
-class CensusStreams {
- public:
-  virtual ~CensusStreams() = default;
-  // False when standard output cannot take the text.
-  virtual bool output(std::string_view text) = 0;
-  virtual void error(std::string_view text) = 0;
-  virtual bool outputIsTerminal() = 0;
-  virtual bool errorIsTerminal() = 0;
-  // The width in columns of the terminal of standard error; 0 when it is not known.
-  virtual std::size_t errorColumns() = 0;
-};
-
-// Runs the census; returns 0, or 1 when some path could not be examined or standard output
-// failed (no further path is examined then).
-int runCensus(const CensusOptions& options, CensusStreams& streams);
-
-// main() for a census command line: standard output and standard error.
-int censusMain(int argc, const char* const* argv);
-
-}  // namespace report
+}  // namespace census

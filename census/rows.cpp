@@ -1,4 +1,4 @@
-#include "report/census_rows.h"
+#include "census/rows.h"
 
 #include <array>
 #include <charconv>
@@ -7,11 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include "common/text/cp437.h"
+#include "core/map_heading.h"
 #include "core/tally_memo.h"
 #include "core/wad.h"
-#include "report/report_layout.h"
 
-namespace report {
+namespace census {
 
 namespace {
 
@@ -27,7 +27,7 @@ class CensusHandlers final : public core::WalkHandlers {
     open_ = true;
     memo_.tallyThings(files_, channel_, lump, choices_.skill, choices_.multiplayer,
                       core::CountAt::FlagsByte, current_.tallies);
-    const std::string heading = mapHeading(mapTexts(mapId_), mapId_.mapNumber);
+    const std::string heading = core::mapHeading(core::mapTexts(mapId_), mapId_.mapNumber);
     current_.map = heading.substr(std::min(heading.find_first_not_of(' '), heading.size()));
   }
   void linedefs(const core::LumpEntry& lump) override {
@@ -252,4 +252,4 @@ void CensusRowWriter::appendRows(std::string& out, std::string_view file, const 
   }
 }
 
-}  // namespace report
+}  // namespace census

@@ -1,4 +1,4 @@
-#include "report/census_archive.h"
+#include "census/archive.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -8,9 +8,11 @@
 #include <cstring>
 #include <optional>
 
+#include "common/text/strings.h"
+#include "core/wad.h"
 #include "platform/platform.h"
 
-namespace report {
+namespace census {
 
 namespace {
 
@@ -156,10 +158,11 @@ class MemberReach {
     if (!directoryEnd_) {
       std::array<std::uint8_t, kHeaderBytes> header{};
       const auto have = static_cast<std::size_t>(std::min<std::uint64_t>(length, kHeaderBytes));
-      if (length < kWadKindBytes || !readAll(member, 0, std::span(header).first(have)))
+      if (length < core::kWadKindBytes || !readAll(member, 0, std::span(header).first(have)))
         return std::nullopt;
-      const std::string_view kind(reinterpret_cast<const char*>(header.data()), kWadKindBytes);
-      if (!isWadKind(kind)) return kWadKindBytes;
+      const std::string_view kind(reinterpret_cast<const char*>(header.data()),
+                                  core::kWadKindBytes);
+      if (!core::isWadKind(kind)) return core::kWadKindBytes;
       if (length < kHeaderBytes) return std::nullopt;
       directoryOffset_ = littleEndian4(header.data() + 8);
       directoryEnd_ = directoryOffset_ + littleEndian4(header.data() + 4) * kEntryBytes;
@@ -193,17 +196,6 @@ struct ArchiveCloser {
 };
 
 }  // namespace
-
-bool isWadKind(std::string_view firstBytes) { return firstBytes == "IWAD" || firstBytes == "PWAD"; }
-
-bool endsWithNoCase(std::string_view name, std::string_view suffix) {
-  if (name.size() < suffix.size()) return false;
-  const std::string_view tail = name.substr(name.size() - suffix.size());
-  return std::equal(tail.begin(), tail.end(), suffix.begin(), [](char a, char b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return lower(a) == lower(b);
-  });
-}
 
 MemberStore::MemberStore(std::size_t memoryLimit) : memoryLimit_(memoryLimit) {}
 MemberStore::~MemberStore() = default;
@@ -287,7 +279,7 @@ void readArchive(common::OpenFile& archive, MemberStore& store, ArchiveVisitor& 
       continue;
     }
     const std::string name = stored;
-    if (!endsWithNoCase(name, ".wad")) continue;
+    if (!common::endsWithNoCase(name, ".wad")) continue;
     if (zip.archive_entry_is_encrypted(entry)) {
       visitor.problem(name, "encrypted member");
       continue;
@@ -326,4 +318,4 @@ void readArchive(common::OpenFile& archive, MemberStore& store, ArchiveVisitor& 
   }
 }
 
-}  // namespace report
+}  // namespace census

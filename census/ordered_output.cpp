@@ -1,0 +1,146 @@
+#include "census/ordered_output.h"
+
+#include "census/rows.h"
+
+namespace census {
+
+namespace {
+
+// A file that is not yet next in the output holds at most this much before its worker waits.
+constexpr std::size_t kHeldBytes = 1024 * 1024;
+constexpr auto kProgressStep = std::chrono::milliseconds(100);
+constexpr std::size_t kProgressColumns = 80;  // when the terminal does not say its width
+
+// A name as standard error shows it: valid UTF-8 as in the rows, and every control character
+// a question mark, so that a line end or an escape sequence in a name can neither split its
+// line nor reach the terminal as a command.
+std::string errorText(std::string_view name) {
+  std::string text = censusText(name);
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return text;
+}
+
+std::size_t progressColumns(CensusStreams& streams) {
+  const std::size_t columns = streams.errorColumns();
+  return columns == 0 ? kProgressColumns : columns;
+}
+
+}  // namespace
+
+OrderedOutput::OrderedOutput(CensusStreams& streams, std::size_t total)
+    : streams_(streams),
+      total_(total),
+      progress_(total > 1 && streams.errorIsTerminal()),
+      outputOnTerminal_(streams.outputIsTerminal()),
+      columns_(progress_ ? progressColumns(streams) : kProgressColumns) {}
+
+void OrderedOutput::started(std::size_t index, const std::string& shown) {
+  std::lock_guard lock(mutex_);
+  if (index >= latest_) {
+    latest_ = index;
+    current_ = shown;
+  }
+}
+
+void OrderedOutput::header(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  emit(Stream::Output, text);
+}
+
+void OrderedOutput::write(std::size_t index, std::string_view text) {
+  put(index, Stream::Output, text);
+}
+
+void OrderedOutput::problem(std::size_t index, const std::string& shown, std::string_view reason) {
+  failed_ = true;
+  put(index, Stream::Error, "censara: " + errorText(shown) + ": " + std::string(reason) + "\n");
+}
+
+void OrderedOutput::finish(std::size_t index) {
+  std::lock_guard lock(mutex_);
+  slot(index).done = true;
+  ++finished_;
+  while (head_ < total_ && !window_.empty() && window_.front().done) {
+    window_.pop_front();
+    ++head_;
+    if (!window_.empty()) flush(window_.front());
+  }
+  showProgress(false);
+  moved_.notify_all();
+}
+
+void OrderedOutput::end() {
+  std::lock_guard lock(mutex_);
+  if (shown_) streams_.error("\r\x1b[K");
+  shown_ = false;
+}
+
+OrderedOutput::Slot& OrderedOutput::slot(std::size_t index) {
+  while (window_.size() <= index - head_) window_.emplace_back();
+  return window_[index - head_];
+}
+
+void OrderedOutput::put(std::size_t index, Stream stream, std::string_view text) {
+  if (text.empty() || (broken_ && stream == Stream::Output)) return;
+  std::unique_lock lock(mutex_);
+  if (index == head_) {
+    emit(stream, text);
+    return;
+  }
+  Slot& own = slot(index);
+  if (!own.held.empty() && own.held.back().stream == stream) {
+    own.held.back().text += text;
+  } else {
+    own.held.push_back({stream, std::string(text)});
+  }
+  own.heldBytes += text.size();
+  if (own.heldBytes >= kHeldBytes) moved_.wait(lock, [&] { return head_ == index || broken_; });
+}
+
+void OrderedOutput::flush(Slot& next) {
+  for (const Piece& piece : next.held) emit(piece.stream, piece.text);
+  next.held.clear();
+  next.heldBytes = 0;
+}
+
+// The progress line is taken away for what goes to its terminal and drawn again after it.
+void OrderedOutput::emit(Stream stream, std::string_view text) {
+  const bool onProgressTerminal = stream == Stream::Error || outputOnTerminal_;
+  if (shown_ && onProgressTerminal) {
+    streams_.error("\r\x1b[K");
+    shown_ = false;
+  }
+  if (stream == Stream::Error) {
+    streams_.error(text);
+  } else if (!broken_ && !streams_.output(text)) {
+    broken_ = true;
+    moved_.notify_all();
+  }
+  if (onProgressTerminal) showProgress(true);
+}
+
+// "censara: 12/2000 NAME" on standard error, at most ten times a second.
+void OrderedOutput::showProgress(bool again) {
+  if (!progress_ || finished_ == total_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!again && shown_ && now - lastProgress_ < kProgressStep) return;
+  lastProgress_ = now;
+  // The line stays a column short of the terminal's width: a wider one wraps, and the
+  // erasing would take away only its last row. A name has no fewer bytes than columns.
+  std::string line = "censara: " + std::to_string(finished_) + "/" + std::to_string(total_) + " ";
+  const std::size_t room = columns_ - 1;
+  std::string name = errorText(current_);
+  if (line.size() + name.size() > room) {
+    const std::size_t left = room > line.size() + 3 ? room - line.size() - 3 : 0;
+    std::size_t cut = name.size() - left;
+    while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) ++cut;
+    name = left == 0 ? std::string() : "..." + name.substr(cut);
+  }
+  line += name;
+  if (line.size() > room) line.resize(room);  // the counts alone are too wide: ASCII
+  streams_.error("\r" + line + "\x1b[K");
+  shown_ = true;
+}
+
+}  // namespace census

@@ -1,0 +1,39 @@
+#pragma once
+// Where the census writes: the seam, and standard output and standard error behind it.
+
+#include <cstddef>
+#include <string_view>
+
+namespace census {
+
+// Where the census writes.
+class CensusStreams {
+ public:
+  virtual ~CensusStreams() = default;
+  // False when standard output cannot take the text.
+  virtual bool output(std::string_view text) = 0;
+  virtual void error(std::string_view text) = 0;
+  virtual bool outputIsTerminal() = 0;
+  virtual bool errorIsTerminal() = 0;
+  // The width in columns of the terminal of standard error; 0 when it is not known.
+  virtual std::size_t errorColumns() = 0;
+};
+
+// The process's standard output and standard error.
+class StandardStreams final : public CensusStreams {
+ public:
+  StandardStreams();
+  bool output(std::string_view text) override;
+  void error(std::string_view text) override;
+  bool outputIsTerminal() override;
+  bool errorIsTerminal() override;
+  std::size_t errorColumns() override;
+  // Whether a write to standard output failed.
+  bool outputFailed() const { return outputFailed_; }
+
+ private:
+  const bool outputOnTerminal_;
+  bool outputFailed_ = false;
+};
+
+}  // namespace census
