@@ -52,6 +52,7 @@ int runCensus(const CensusOptions& options, CensusStreams& streams) {
 }
 
 int censusMain(int argc, const char* const* argv) {
+  const platform::CensusStandardStreams standardStreams;
   const CensusArguments arguments =
       parseCensusArguments(argc, argv, std::thread::hardware_concurrency());
   if (!arguments.options) {

@@ -29,6 +29,8 @@ bool isCensusCommandLine(int argc, const char* const* argv) {
 CensusArguments parseCensusArguments(int argc, const char* const* argv, std::size_t defaultJobs) {
   CLI::App app{"", "censara"};
   app.set_help_flag("--help");
+  // A path such as "/maps/e1.wad" is a path on Windows too, never an option.
+  app.allow_windows_style_options(false);
   bool csv = false;
   bool json = false;
   bool multiplayer = false;

@@ -72,7 +72,7 @@ void OrderedOutput::finish(std::size_t index) {
 
 void OrderedOutput::end() {
   std::lock_guard lock(mutex_);
-  if (shown_) streams_.error("\r\x1b[K");
+  if (shown_) streams_.progress({});
   shown_ = false;
 }
 
@@ -108,7 +108,7 @@ void OrderedOutput::flush(Slot& next) {
 void OrderedOutput::emit(Stream stream, std::string_view text) {
   const bool onProgressTerminal = stream == Stream::Error || outputOnTerminal_;
   if (shown_ && onProgressTerminal) {
-    streams_.error("\r\x1b[K");
+    streams_.progress({});
     shown_ = false;
   }
   if (stream == Stream::Error) {
@@ -139,7 +139,7 @@ void OrderedOutput::showProgress(bool again) {
   }
   line += name;
   if (line.size() > room) line.resize(room);  // the counts alone are too wide: ASCII
-  streams_.error("\r" + line + "\x1b[K");
+  streams_.progress(line);
   shown_ = true;
 }
 

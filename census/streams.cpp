@@ -21,6 +21,8 @@ void StandardStreams::error(std::string_view text) {
   std::fflush(stderr);
 }
 
+void StandardStreams::progress(std::string_view line) { platform::showErrorLine(line); }
+
 bool StandardStreams::outputIsTerminal() { return platform::standardOutputIsTerminal(); }
 bool StandardStreams::errorIsTerminal() { return platform::standardErrorIsTerminal(); }
 std::size_t StandardStreams::errorColumns() { return platform::standardErrorColumns(); }

@@ -13,6 +13,9 @@ class CensusStreams {
   // False when standard output cannot take the text.
   virtual bool output(std::string_view text) = 0;
   virtual void error(std::string_view text) = 0;
+  // The progress line in place of the line the cursor stands on in the terminal of standard
+  // error; an empty line takes it away.
+  virtual void progress(std::string_view line) = 0;
   virtual bool outputIsTerminal() = 0;
   virtual bool errorIsTerminal() = 0;
   // The width in columns of the terminal of standard error; 0 when it is not known.
@@ -25,6 +28,7 @@ class StandardStreams final : public CensusStreams {
   StandardStreams();
   bool output(std::string_view text) override;
   void error(std::string_view text) override;
+  void progress(std::string_view line) override;
   bool outputIsTerminal() override;
   bool errorIsTerminal() override;
   std::size_t errorColumns() override;

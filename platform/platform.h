@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,7 +25,8 @@ namespace platform {
 // The program's arguments as UTF-8 text, for main to hand on in place of its own. On Windows
 // they are read as the wide text the system keeps, since main's own are in the ANSI code page,
 // which cannot hold every name; a character that has no UTF-8 form (half of a surrogate pair)
-// becomes U+FFFD. Elsewhere they are main's own bytes.
+// becomes U+FFFD; and "/?", which asks a Windows program for its usage, is "--help". Elsewhere
+// they are main's own bytes.
 class ProgramArguments {
  public:
   ProgramArguments(int argc, char** argv);  // start_up.cpp
@@ -90,6 +92,30 @@ std::unique_ptr<common::FileSystem> makeDiskFileSystem(common::DriveMap drives =
 // being opened for reading. On failure returns nullptr and the reason ("Permission denied").
 std::unique_ptr<common::OpenFile> openPlainFile(const std::string& path, std::string& reason);
 
+// What a path names when the census is given it: a folder (a link to one followed), anything
+// else, or nothing it can look at (Missing, with the reason: "No such file or directory").
+enum class PathKind { Missing, Folder, Other };
+PathKind pathKind(const std::string& path, std::string& reason);
+
+// One entry of a folder as the census walks it. A link to a folder is told apart from a
+// folder, so that the walk never follows one into a loop; any other link is an entry like
+// a file, and opening it opens what it leads to.
+struct FolderEntry {
+  enum class Kind { Folder, LinkToFolder, Other };
+  Kind kind = Kind::Other;
+  std::string name;  // UTF-8
+  // False when the system's name has no UTF-8 form (on Windows a name may hold half of a
+  // surrogate pair); `name` then shows it with U+FFFD in that place, and it names nothing.
+  bool exact = true;
+};
+// The entries of the folder but "." and "..", in the system's order. False, with the reason,
+// when it cannot be read; the entries read before a failure halfway are kept.
+bool readFolder(const std::string& path, std::vector<FolderEntry>& entries, std::string& reason);
+
+// The path of an entry of the folder, joined by the system's separator ("\" on Windows,
+// "/" elsewhere); a separator that ends the folder's path is not doubled.
+std::string joinPath(const std::string& folder, const std::string& name);
+
 // A read-write file of the machine's temporary folder that no other program can name and that
 // is gone when it is closed, for data too large to hold in memory.
 std::unique_ptr<common::OpenFile> makeScratchFile(std::string& reason);
@@ -124,9 +150,26 @@ class Utf8ThreadText {
   void* previous_ = nullptr;
 };
 
-// From now on an interrupt (Ctrl+C) or a request to end first erases the line the cursor
-// stands on in the terminal of standard error, then ends the program as it would have ended;
-// a signal that is ignored stays ignored.
+// While it lives, standard output and standard error take the census's bytes as they are:
+// on Windows no CR is put before an LF, and a console among them shows the UTF-8 it is given
+// in its glyphs, its output code page handed back when this goes and when the program is
+// ended from outside (Ctrl+C, Ctrl+Break, the window closed). Elsewhere it changes nothing.
+class CensusStandardStreams {
+ public:
+  CensusStandardStreams();   // process.cpp
+  ~CensusStandardStreams();  // process.cpp
+  CensusStandardStreams(const CensusStandardStreams&) = delete;
+  CensusStandardStreams& operator=(const CensusStandardStreams&) = delete;
+};
+
+// Puts `line` (one row of UTF-8 text, no line end) in place of the line the cursor stands on
+// in the terminal of standard error, the cursor behind it; an empty line takes the line away.
+// A Windows console gets it through the console's own calls, as it shows no escape sequences.
+void showErrorLine(std::string_view line);
+
+// From now on an interrupt (Ctrl+C, and Ctrl+Break on Windows) or a request to end first
+// erases the line the cursor stands on in the terminal of standard error, then ends the
+// program as it would have ended; a signal that is ignored stays ignored.
 void eraseErrorLineWhenInterrupted();
 
 // Whether standard output or standard error is a terminal.

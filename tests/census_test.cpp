@@ -95,6 +95,8 @@ class FakeStreams final : public census::CensusStreams {
     return true;
   }
   void error(std::string_view text) override { err.append(text); }
+  // As a terminal gets it: the line over the one the cursor stands on, the rest erased.
+  void progress(std::string_view line) override { err += "\r" + std::string(line) + "\x1b[K"; }
   bool outputIsTerminal() override { return false; }
   bool errorIsTerminal() override { return terminal_; }
   std::size_t errorColumns() override { return columns; }

@@ -390,6 +390,54 @@ std::unique_ptr<OpenFile> openPlainFile(const std::string& path, std::string& re
   return std::make_unique<DiskOpenFile>(std::move(fd), status);
 }
 
+PathKind pathKind(const std::string& path, std::string& reason) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    reason = std::generic_category().message(errno);
+    return PathKind::Missing;
+  }
+  return S_ISDIR(status.st_mode) ? PathKind::Folder : PathKind::Other;
+}
+
+bool readFolder(const std::string& path, std::vector<FolderEntry>& entries, std::string& reason) {
+  DIR* folder = ::opendir(path.c_str());
+  if (folder == nullptr) {
+    reason = std::generic_category().message(errno);
+    return false;
+  }
+  const int fd = ::dirfd(folder);
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(folder);
+    if (entry == nullptr) break;
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    unsigned char type = entry->d_type;
+    struct stat status {};
+    if (type == DT_UNKNOWN && ::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+      type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISLNK(status.st_mode) ? DT_LNK : DT_REG;
+    FolderEntry found;
+    found.name = name;
+    if (type == DT_DIR) {
+      found.kind = FolderEntry::Kind::Folder;
+    } else if (type == DT_LNK && ::fstatat(fd, entry->d_name, &status, 0) == 0 &&
+               S_ISDIR(status.st_mode)) {
+      found.kind = FolderEntry::Kind::LinkToFolder;
+    }
+    entries.push_back(std::move(found));
+  }
+  const int error = errno;
+  ::closedir(folder);
+  if (error == 0) return true;
+  reason = std::generic_category().message(error);
+  return false;
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty() || folder.back() == '/') return folder + name;
+  return folder + '/' + name;
+}
+
 std::unique_ptr<OpenFile> makeScratchFile(std::string& reason) {
   const char* folder = std::getenv("TMPDIR");
   const std::string base = folder != nullptr && *folder != '\0' ? folder : "/tmp";

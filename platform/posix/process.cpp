@@ -1,12 +1,15 @@
 // The census's side of the machine besides its files (disk_file_system.cpp opens those):
 // libraries loaded when first needed, UTF-8 text for one thread, whether the standard
-// streams are terminals, and the progress line erased at an interrupt.
+// streams are terminals, the progress line, and its erasing at an interrupt.
 
 #include <dlfcn.h>
 #include <locale.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -65,6 +68,18 @@ Utf8ThreadText::~Utf8ThreadText() {
   if (utf8_ == nullptr) return;
   ::uselocale(static_cast<locale_t>(previous_));
   ::freelocale(static_cast<locale_t>(utf8_));
+}
+
+// A terminal here takes the bytes as they are, and shows UTF-8 when its locale is UTF-8.
+CensusStandardStreams::CensusStandardStreams() = default;
+CensusStandardStreams::~CensusStandardStreams() = default;
+
+void showErrorLine(std::string_view line) {
+  std::string text = "\r";
+  text += line;
+  text += "\x1b[K";
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
 }
 
 bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }

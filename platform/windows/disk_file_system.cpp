@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "common/files/disk_file.h"
 #include "common/files/dos_names.h"
@@ -267,6 +268,65 @@ std::unique_ptr<OpenFile> openPlainFile(const std::string& path, std::string& re
     return nullptr;
   }
   return openedFile(std::move(handle), reason);
+}
+
+// The census names paths as the user typed them, and long ones as the file layer does: through
+// their "\\?\" form.
+PathKind pathKind(const std::string& path, std::string& reason) {
+  const DWORD attributes = GetFileAttributesW(systemPath(utf8Wide(path)).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    reason = errorText(GetLastError());
+    return PathKind::Missing;
+  }
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::Folder : PathKind::Other;
+}
+
+bool readFolder(const std::string& path, std::vector<FolderEntry>& entries, std::string& reason) {
+  const std::wstring pattern = systemPath(utf8Wide(joinPath(path, "*")));
+  WIN32_FIND_DATAW data{};
+  const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
+                                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return true;  // the root of an empty drive
+    reason = errorText(error);
+    return false;
+  }
+  DWORD error = ERROR_NO_MORE_FILES;
+  do {
+    const std::wstring_view wide(data.cFileName);
+    if (wide == L"." || wide == L"..") continue;
+    FolderEntry entry;
+    // wchar_t holds one UTF-16 unit on Windows.
+    entry.name = common::utf8Text(std::u16string(wide.begin(), wide.end()));
+    entry.exact =
+        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(),
+                            static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr) != 0;
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      // Symbolic links and junctions lead elsewhere; other reparse points (a folder kept in
+      // the cloud, a deduplicated one) are folders of their own.
+      const bool link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+                        (data.dwReserved0 == IO_REPARSE_TAG_SYMLINK ||
+                         data.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
+      entry.kind = link ? FolderEntry::Kind::LinkToFolder : FolderEntry::Kind::Folder;
+    }
+    entries.push_back(std::move(entry));
+  } while (FindNextFileW(search, &data) || (error = GetLastError()) != ERROR_NO_MORE_FILES);
+  FindClose(search);
+  if (error == ERROR_NO_MORE_FILES) return true;
+  reason = errorText(error);
+  return false;
+}
+
+// A drive's current folder ("C:") takes a name without a separator: "C:\X.WAD" would be another
+// file than "C:X.WAD".
+std::string joinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  const char last = folder.back();
+  const char letter = static_cast<char>(folder[0] | 0x20);
+  const bool drive = folder.size() == 2 && last == ':' && letter >= 'a' && letter <= 'z';
+  if (last == '\\' || last == '/' || drive) return folder + name;
+  return folder + '\\' + name;
 }
 
 // A file of the temporary folder that the system deletes when it is closed.

@@ -1,11 +1,15 @@
 // The census's side of Windows besides its files (disk_file_system.cpp opens those): libraries
-// loaded when first needed, and whether the standard streams are consoles.
+// loaded when first needed, the standard streams as the census writes them, whether they are
+// consoles, and the progress line, drawn and erased with the console's own calls.
 
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "platform/platform.h"
@@ -29,6 +33,64 @@ class LoadedLibrary final : public SharedLibrary {
   HMODULE module_;
 };
 
+bool isConsole(DWORD stream) {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(stream), &mode) != 0;
+}
+
+// The code page the console showed output in before the census set UTF-8; 0 while untouched.
+std::atomic<UINT> handBackCodePage{0};
+std::atomic<bool> eraseAtBreak{false};
+// The console's calls for the line of standard error, from the census and from the control
+// handler's thread, one at a time; once the handler has erased the line it stays erased while
+// the system ends the program.
+std::mutex errorLine;
+bool errorLineEnded = false;
+
+void handBackCodePageNow() {
+  if (const UINT page = handBackCodePage.exchange(0); page != 0) SetConsoleOutputCP(page);
+}
+
+// The row of the cursor blank from the cursor to its end; the cursor stays.
+void blankToRowEnd(HANDLE console) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(console, &info) || info.dwCursorPosition.X >= info.dwSize.X)
+    return;
+  DWORD done = 0;
+  FillConsoleOutputCharacterW(console, L' ',
+                              static_cast<DWORD>(info.dwSize.X - info.dwCursorPosition.X),
+                              info.dwCursorPosition, &done);
+}
+
+// The cursor to the start of its row; false without a console.
+bool toRowStart(HANDLE console) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(console, &info)) return false;
+  return SetConsoleCursorPosition(console, COORD{0, info.dwCursorPosition.Y}) != 0;
+}
+
+void eraseErrorLineNow() {
+  const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+  if (toRowStart(console)) blankToRowEnd(console);
+}
+
+// Ctrl+C, Ctrl+Break and the closing of the window end the census as the system ends any
+// program (the next handler does that); the console is first left as the census found it.
+BOOL WINAPI onControl(DWORD) {
+  if (eraseAtBreak) {
+    std::lock_guard lock(errorLine);
+    eraseErrorLineNow();
+    errorLineEnded = true;
+  }
+  handBackCodePageNow();
+  return FALSE;
+}
+
+void installControlHandler() {
+  static std::once_flag installed;
+  std::call_once(installed, [] { SetConsoleCtrlHandler(onControl, TRUE); });
+}
+
 }  // namespace
 
 std::unique_ptr<SharedLibrary> loadSharedLibrary(const std::string& name, std::string& reason) {
@@ -44,11 +106,52 @@ std::unique_ptr<SharedLibrary> loadSharedLibrary(const std::string& name, std::s
 Utf8ThreadText::Utf8ThreadText() = default;
 Utf8ThreadText::~Utf8ThreadText() = default;
 
-// On Windows an interrupt ends the program as it stands; the progress line is not erased.
-void eraseErrorLineWhenInterrupted() {}
+// Rows and problem lines end in LF alone, as on every other system, whatever they are written
+// to; a console shows their names in its glyphs rather than as the bytes of its code page.
+CensusStandardStreams::CensusStandardStreams() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  if (!isConsole(STD_OUTPUT_HANDLE) && !isConsole(STD_ERROR_HANDLE)) return;
+  installControlHandler();
+  const UINT page = GetConsoleOutputCP();
+  if (page != 0 && page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) handBackCodePage = page;
+}
 
-bool standardOutputIsTerminal() { return _isatty(_fileno(stdout)) != 0; }
-bool standardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+CensusStandardStreams::~CensusStandardStreams() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  handBackCodePageNow();
+}
+
+// Wine's console, and Windows' before version 10, would show an escape sequence as text. The
+// new line is written over the old one before the rest of the row is blanked, so that it never
+// flickers.
+void showErrorLine(std::string_view line) {
+  const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+  std::fflush(stderr);
+  std::lock_guard lock(errorLine);
+  if (errorLineEnded || !toRowStart(console)) return;  // no console: nothing to draw on
+  if (!line.empty()) {
+    const int size = static_cast<int>(line.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, line.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, line.data(), size, wide.data(), length);
+    DWORD written = 0;
+    WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+  }
+  blankToRowEnd(console);
+}
+
+void eraseErrorLineWhenInterrupted() {
+  eraseAtBreak = true;
+  installControlHandler();
+}
+
+// The NUL device is a character device as a console is, but shows nothing.
+bool standardOutputIsTerminal() { return isConsole(STD_OUTPUT_HANDLE); }
+bool standardErrorIsTerminal() { return isConsole(STD_ERROR_HANDLE); }
 
 std::size_t standardErrorColumns() {
   CONSOLE_SCREEN_BUFFER_INFO info{};

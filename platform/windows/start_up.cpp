@@ -1,10 +1,13 @@
 // The start-up on Windows: the console front end when standard input and output are both
 // the console, else the stream front end with Ctrl+C and Ctrl+Break as a break.
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <shellapi.h>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,7 +46,9 @@ ProgramArguments::ProgramArguments(int argc, char** argv) {
     // wchar_t holds one UTF-16 unit on Windows.
     const std::wstring_view argument(wide[i]);
     const std::u16string units(argument.begin(), argument.end());
-    texts.push_back(common::utf8Text(units));
+    // "/?" asks a Windows program for its usage; no file can be named so ("?" is no letter
+    // of a name).
+    texts.push_back(i > 0 && argument == L"/?" ? "--help" : common::utf8Text(units));
   }
   ::LocalFree(wide);
   keep(std::move(texts));
@@ -51,6 +56,10 @@ ProgramArguments::ProgramArguments(int argc, char** argv) {
 
 int runMain(const common::ProgramInfo& info, int argc, char** argv,
             const common::ProgramBody& body) {
+  // The usage, the version and the failure report end their lines in LF alone, as on every
+  // other system; the stream front end writes to the handle itself.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
   if (const std::optional<int> status = common::commandLineStatus(info, argc, argv)) return *status;
   std::unique_ptr<common::ConsoleDevice> device;
   if (bothStreamsAreConsole()) device = makeTerminalDevice();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -325,6 +326,63 @@ TEST_F(WindowsDisk, LongPaths) {
   std::unique_ptr<OpenFile> file = open(inside + "REPORT.TXT", Access::ReadWrite);
   ASSERT_NE(file, nullptr) << static_cast<int>(*fault_);
   EXPECT_NE(open(inside + "report.txt", Access::ReadOnly), nullptr);
+}
+
+// --- The census's paths: the folder walk and the names it joins ---------------------------
+
+struct JoinCase {
+  std::string folder;
+  std::string joined;  // with "a.wad"
+};
+class CensusJoin : public testing::TestWithParam<JoinCase> {};
+
+TEST_P(CensusJoin, UsesTheBackslashAndNeverDoublesASeparator) {
+  EXPECT_EQ(platform::joinPath(GetParam().folder, "a.wad"), GetParam().joined);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Paths, CensusJoin, testing::Values(
+    JoinCase{"C:\\CENSUS", "C:\\CENSUS\\a.wad"},
+    JoinCase{"C:\\CENSUS\\", "C:\\CENSUS\\a.wad"},
+    JoinCase{"C:/CENSUS/", "C:/CENSUS/a.wad"},
+    JoinCase{"C:\\", "C:\\a.wad"},
+    JoinCase{"C:", "C:a.wad"},                   // the drive's current folder
+    JoinCase{"\\\\host\\share", "\\\\host\\share\\a.wad"},
+    JoinCase{"maps", "maps\\a.wad"}));
+// clang-format on
+
+std::vector<std::string> namesOf(const std::vector<platform::FolderEntry>& entries,
+                                 platform::FolderEntry::Kind kind) {
+  std::vector<std::string> names;
+  for (const platform::FolderEntry& entry : entries)
+    if (entry.kind == kind) names.push_back(entry.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A folder deeper than the classic 260 characters is looked at and read, as the file layer
+// opens files there.
+TEST_F(WindowsDisk, TheFolderWalkReachesLongPaths) {
+  std::string inside;
+  for (int i = 0; i < 12; ++i) inside += std::string(24, static_cast<char>('A' + i)) + "\\";
+  fs::create_directories(whole_ / inside / "SUB");
+  write(inside + "E1.WAD", "PWAD");
+  write(inside + "\x82.wad", "PWAD");  // é
+  const std::string deep = name(inside.substr(0, inside.size() - 1));
+  ASSERT_GT(deep.size(), 300u);
+  std::string reason;
+  EXPECT_EQ(platform::pathKind(deep, reason), platform::PathKind::Folder) << reason;
+  EXPECT_EQ(platform::pathKind(deep + "\\E1.WAD", reason), platform::PathKind::Other) << reason;
+  EXPECT_EQ(platform::pathKind(deep + "\\NONE.WAD", reason), platform::PathKind::Missing);
+  EXPECT_FALSE(reason.empty());
+  std::vector<platform::FolderEntry> entries;
+  ASSERT_TRUE(platform::readFolder(deep, entries, reason)) << reason;
+  using Kind = platform::FolderEntry::Kind;
+  EXPECT_EQ(namesOf(entries, Kind::Other), (std::vector<std::string>{"E1.WAD", "\u00e9.wad"}));
+  EXPECT_EQ(namesOf(entries, Kind::Folder), std::vector<std::string>{"SUB"});
+  entries.clear();
+  EXPECT_FALSE(platform::readFolder(deep + "\\NONE", entries, reason));
+  EXPECT_FALSE(reason.empty());
 }
 
 }  // namespace
