@@ -247,7 +247,6 @@ void ReportProgram::reportThings(const core::LumpEntry& lump) {
 
   session_.writer.openReport(files_, session_.reportName);
   showSummaryOpening(console_);
-  session_.writer.seekReportEnd(files_);
 
   ReportOutput out;
   writeThingsLeadIn(out, session_.firstMapCounter == 1);
@@ -289,7 +288,6 @@ void ReportProgram::reportReject(const core::LumpEntry& lump) {
 // The exits, movers and reject lines: each goes at the end of the report in one write.
 void ReportProgram::appendLine(const ReportOutput& out) {
   session_.writer.openReport(files_, session_.reportName);
-  session_.writer.seekReportEnd(files_);
   session_.writer.write(files_, out);
 }
 

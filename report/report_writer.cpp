@@ -19,7 +19,7 @@ void ReportOutput::makeRoom(std::size_t end) {
 
 void ReportWriter::openReport(common::Files& files, std::string_view reportName) {
   if (files.isOpen(kReportChannel)) return;
-  files.openFile(reportName, kReportChannel, common::Access::ReadWrite);
+  files.openFile(reportName, kReportChannel, common::Access::Append);
   // Writing the report into the WAD that is being walked would change the very lumps
   // still to be read; such a report name is refused like a file that cannot be written.
   if (files.isOpen(kWadChannel) && files.identity(kReportChannel) == files.identity(kWadChannel)) {
@@ -29,13 +29,8 @@ void ReportWriter::openReport(common::Files& files, std::string_view reportName)
   }
 }
 
-void ReportWriter::seekReportEnd(common::Files& files) {
-  runningPosition_ = files.fileLength(kReportChannel) + 1;
-}
-
 void ReportWriter::write(common::Files& files, const ReportOutput& output) {
-  if (!output.bytes().empty()) files.writeBytesAt(kReportChannel, runningPosition_, output.bytes());
-  runningPosition_ += output.position();
+  files.appendBytes(kReportChannel, output.bytes());
 }
 
 void ReportWriter::closeReport(common::Files& files) { files.closeFile(kReportChannel); }

@@ -76,22 +76,16 @@ class ReportOutput {
 // the WAD is done, so that an output costs one write; between two WADs it is closed.
 class ReportWriter {
  public:
-  // Opens the report read-write, keeping its contents (a missing name is created empty);
+  // Opens the report for appending, keeping its contents (a missing name is created empty);
   // when it is open already, nothing happens. A report that is the very file of the WAD
   // being read is refused with "Path/File access error" before anything is written.
   void openReport(common::Files& files, std::string_view reportName);
-  // Every output starts at the end of the report file.
-  void seekReportEnd(common::Files& files);
-  // The whole output, with one write at the running write position. A write cut short
-  // takes back its bytes: the report keeps every whole output before it.
+  // The whole output with one write, which the system places at the end the report has at
+  // that moment: every output starts at the report's end, behind whatever another program
+  // added to it meanwhile. A write cut short takes back its bytes: the report keeps every
+  // whole output before it.
   void write(common::Files& files, const ReportOutput& output);
   void closeReport(common::Files& files);
-
-  // 1-based; 0 before the first output of the run.
-  std::uint64_t runningPosition() const { return runningPosition_; }
-
- private:
-  std::uint64_t runningPosition_ = 0;
 };
 
 }  // namespace report

@@ -177,9 +177,26 @@ class MemoryOpenFile final : public OpenFile {
   }
 
   std::optional<Fault> setLength(std::uint64_t bytes) override {
-    if (access_ != Access::ReadWrite) return Fault::PathFileAccess;
+    if (access_ == Access::ReadOnly) return Fault::PathFileAccess;
     file_->resize(bytes);
     return std::nullopt;
+  }
+
+  // At the file's end as it is now; a write budget cuts it short as a full disk does.
+  std::optional<Fault> append(std::span<const std::uint8_t> bytes, std::size_t& done) override {
+    done = 0;
+    if (access_ != Access::Append) return Fault::PathFileAccess;
+    if (bytes.empty()) return std::nullopt;
+    const std::uint64_t end = file_->length;
+    if (bytes.size() > kMaxOffset - end) return Fault::DiskFull;
+    std::span<const std::uint8_t> fits = bytes;
+    if (budget_) {
+      fits = bytes.first(static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), *budget_)));
+      *budget_ -= fits.size();
+    }
+    file_->write(end, fits);
+    done = fits.size();
+    return fits.size() < bytes.size() ? std::optional<Fault>(Fault::DiskFull) : std::nullopt;
   }
 
   FileIdentity identity() const override { return {kDevice, file_->inode}; }
@@ -334,7 +351,7 @@ std::unique_ptr<OpenFile> MemoryFileSystem::open(std::string_view name, Access a
   std::shared_ptr<FileData> file;
   if (const auto actual = matchEntry(split.leaf, names)) {
     const Node& node = *folder->entries.at(*actual);
-    if (node.isFolder() || (node.file->readOnly && access == Access::ReadWrite)) {
+    if (node.isFolder() || (node.file->readOnly && access != Access::ReadOnly)) {
       fault = Fault::PathFileAccess;
       return nullptr;
     }

@@ -416,6 +416,32 @@ TEST_F(DiskFileSystemTest, MissingFileReadsEmptyAndIsCreatedOnlyForWriting) {
   ::umask(previous);
 }
 
+// A folder's entries are read once for many names without an exact match, and read again
+// once the folder changed: an entry renamed, added or removed between two look-ups is seen.
+TEST_F(DiskFileSystemTest, CaseMatchesFollowChangesOfTheFolder) {
+  folder_.write("WADS/e1.wad", "ONE");
+  folder_.write("WADS/e2.wad", "TWO");
+  const auto textOf = [&](const std::string& name) {
+    auto file = mustOpen(name, Access::ReadOnly);
+    std::uint8_t bytes[8] = {};
+    std::size_t got = 0;
+    if (file) {
+      EXPECT_EQ(file->readAt(0, bytes, got), std::nullopt);
+    }
+    return std::string(bytes, bytes + got);
+  };
+  EXPECT_EQ(textOf("WADS\\E1.WAD"), "ONE");
+  EXPECT_EQ(textOf("WADS\\E2.WAD"), "TWO");
+  ASSERT_EQ(::rename(folder_.at("WADS/e1.wad").c_str(), folder_.at("WADS/e3.wad").c_str()), 0);
+  folder_.write("WADS/E4.wad", "FOUR");
+  EXPECT_EQ(textOf("WADS\\E1.WAD"), "");
+  EXPECT_EQ(textOf("WADS\\E3.WAD"), "ONE");
+  EXPECT_EQ(textOf("WADS\\e4.WAD"), "FOUR");
+  // A lookalike added beside the only match: the name then matches nothing.
+  folder_.write("WADS/E2.Wad", "LOOKALIKE");
+  EXPECT_EQ(textOf("WADS\\E2.WAD"), "");
+}
+
 TEST_F(DiskFileSystemTest, ExistingFileIsNeverEmptied) {
   folder_.write("REPORT.TXT", "first line\r\n");
   {

@@ -195,6 +195,7 @@ TEST(MatchEntryTest, TakesTheExactEntryElseTheOnlyLookalike) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(matchEntry(c.wanted, c.entries), c.match) << c.wanted;
+    EXPECT_EQ(FolderIndex(c.entries).match(c.wanted), c.match) << c.wanted << " (index)";
   }
 }
 

@@ -173,7 +173,7 @@ class AddingBehindEachWrite final : public common::FileSystem {
   std::unique_ptr<common::OpenFile> open(std::string_view name, common::Access access,
                                          Fault& fault) override {
     auto file = inner_.open(name, access, fault);
-    if (!file || access != common::Access::ReadWrite) return file;
+    if (!file || access != common::Access::Append) return file;
     return std::make_unique<Adding>(std::move(file), inner_, std::string(name));
   }
   static constexpr std::string_view kLine = "ANOTHER PROGRAM\r\n";
@@ -184,15 +184,13 @@ class AddingBehindEachWrite final : public common::FileSystem {
     Adding(std::unique_ptr<common::OpenFile> file, common::MemoryFileSystem& fileSystem,
            std::string name)
         : ForwardingFile(std::move(file)), fileSystem_(fileSystem), name_(std::move(name)) {}
-    std::optional<Fault> writeAt(std::uint64_t offset,
-                                 std::span<const std::uint8_t> bytes) override {
-      if (auto fault = ForwardingFile::writeAt(offset, bytes)) return fault;
+    std::optional<Fault> append(std::span<const std::uint8_t> bytes, std::size_t& done) override {
+      if (auto fault = ForwardingFile::append(bytes, done)) return fault;
       Fault fault = Fault::PathFileAccess;
-      auto other = fileSystem_.open(name_, common::Access::ReadWrite, fault);
-      std::uint64_t end = 0;
-      EXPECT_EQ(other->length(end), std::nullopt);
+      auto other = fileSystem_.open(name_, common::Access::Append, fault);
       const Bytes line(kLine.begin(), kLine.end());
-      EXPECT_EQ(other->writeAt(end, line), std::nullopt);
+      std::size_t added = 0;
+      EXPECT_EQ(other->append(line, added), std::nullopt);
       return std::nullopt;
     }
 

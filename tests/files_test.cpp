@@ -405,6 +405,97 @@ TEST_F(FilesTest, AFileOpenForWritingHasTheLengthOtherWritersGaveIt) {
   EXPECT_EQ(memory_.text("REPORT.TXT"), "ABCDExyz");
 }
 
+// A channel opened for appending writes each piece at the end the file has then: behind
+// what another program added, never over it; only such a channel takes appends.
+TEST_F(FilesTest, AppendsGoBehindWhatAnotherWriterAdded) {
+  memory_.addFile("REPORT.TXT", std::string_view("ABC"));
+  files_.openFile("REPORT.TXT", 2, Access::Append);
+  files_.openFile("REPORT.TXT", 3, Access::ReadOnly);
+  EXPECT_EQ(files_.readByteAt(3, 3), 'C');
+  files_.appendBytes(2, bytesOf("DE"));
+  Fault fault = Fault::PathFileAccess;
+  auto other = memory_.open("REPORT.TXT", Access::Append, fault);
+  ASSERT_NE(other, nullptr);
+  std::size_t done = 0;
+  ASSERT_EQ(other->append(bytesOf("xyz"), done), std::nullopt);
+  EXPECT_EQ(done, 3u);
+  files_.appendBytes(2, bytesOf("FG"));
+  files_.appendBytes(2, {});
+  EXPECT_EQ(memory_.text("REPORT.TXT"), "ABCDExyzFG");
+  EXPECT_EQ(files_.fileLength(3), 10u);
+  EXPECT_EQ(files_.readByteAt(3, 10), 'G');
+
+  files_.openFile("REPORT.TXT", 4, Access::ReadWrite);
+  expectFailure([&] { files_.appendBytes(4, bytesOf("H")); }, Fault::PathFileAccess,
+                Operation::WriteBytes, 4);
+  expectFailure([&] { files_.appendBytes(3, bytesOf("H")); }, Fault::PathFileAccess,
+                Operation::WriteBytes, 3);
+  EXPECT_EQ(memory_.text("REPORT.TXT"), "ABCDExyzFG");
+}
+
+// An append cut short is not continued: its own bytes are taken back while the file still
+// ends with them, and left when another program has added behind them since.
+class CuttingShort final : public FileSystem {
+ public:
+  CuttingShort(MemoryFileSystem& memory, bool otherAddsAfter)
+      : memory_(memory), otherAddsAfter_(otherAddsAfter) {}
+  std::unique_ptr<OpenFile> open(std::string_view name, Access access, Fault& fault) override {
+    return std::make_unique<Short>(memory_.open(name, access, fault), *this);
+  }
+  int appends = 0;
+
+ private:
+  class Short final : public testsupport::ForwardingFile {
+   public:
+    Short(std::unique_ptr<OpenFile> file, CuttingShort& owner)
+        : ForwardingFile(std::move(file)), owner_(owner) {}
+    std::optional<Fault> append(std::span<const std::uint8_t> bytes, std::size_t& done) override {
+      ++owner_.appends;
+      owner_.memory_.limitWrites(2);
+      auto fault = ForwardingFile::append(bytes, done);
+      owner_.memory_.limitWrites(1000);
+      if (owner_.otherAddsAfter_) {
+        Fault refused = Fault::PathFileAccess;
+        auto other = owner_.memory_.open("REPORT.TXT", Access::Append, refused);
+        std::size_t added = 0;
+        EXPECT_EQ(other->append(bytesOf("!!"), added), std::nullopt);
+      }
+      return fault;
+    }
+
+   private:
+    CuttingShort& owner_;
+  };
+  MemoryFileSystem& memory_;
+  bool otherAddsAfter_;
+};
+
+TEST_F(FilesTest, AnAppendCutShortTakesBackOnlyItsOwnBytes) {
+  struct Case {
+    bool otherAddsAfter;
+    std::string_view left;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {false, "ABC"},
+      {true,  "ABCDE!!"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.otherAddsAfter ? "another program added behind" : "alone");
+    MemoryFileSystem memory;
+    memory.addFile("REPORT.TXT", std::string_view("ABC"));
+    CuttingShort cutting(memory, c.otherAddsAfter);
+    Files files(cutting);
+    files.openFile("REPORT.TXT", 2, Access::Append);
+    expectFailure([&] { files.appendBytes(2, bytesOf("DEFG")); }, Fault::DiskFull,
+                  Operation::WriteBytes, 2);
+    EXPECT_EQ(cutting.appends, 1) << "a short write is never continued";
+    EXPECT_EQ(memory.text("REPORT.TXT"), c.left);
+    EXPECT_EQ(files.fileLength(2), c.left.size());
+  }
+}
+
 TEST_F(FilesTest, FreeChannels) {
   std::uint8_t out[1];
   const std::vector<std::pair<std::function<void()>, Operation>> operations = {

@@ -44,6 +44,15 @@ std::optional<Fault> DiskFile::writeAt(std::uint64_t offset, std::span<const std
   return std::nullopt;
 }
 
+std::optional<Fault> DiskFile::append(std::span<const std::uint8_t> bytes, std::size_t& done) {
+  lengthAtOpen_.reset();
+  done = 0;
+  if (bytes.empty()) return std::nullopt;
+  if (auto fault = appendSome(bytes.first(std::min(bytes.size(), kMaxTransfer)), done))
+    return fault;
+  return done < bytes.size() ? std::optional<Fault>(Fault::DiskFull) : std::nullopt;
+}
+
 std::optional<Fault> DiskFile::setLength(std::uint64_t bytes) {
   lengthAtOpen_.reset();
   if (bytes > kMaxOffset) return Fault::DiskFull;

@@ -30,6 +30,9 @@ class DiskFile : public OpenFile {
                               std::size_t& got) final;
   std::optional<Fault> writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) final;
   std::optional<Fault> setLength(std::uint64_t bytes) final;
+  // One system call, never continued: a lump's output is far below kMaxTransfer, and a
+  // second call could land behind another program's text.
+  std::optional<Fault> append(std::span<const std::uint8_t> bytes, std::size_t& done) final;
   FileIdentity identity() const final { return identity_; }
 
  protected:
@@ -41,6 +44,10 @@ class DiskFile : public OpenFile {
   virtual std::optional<Fault> writeSome(std::uint64_t offset, std::span<const std::uint8_t> bytes,
                                          std::size_t& done) = 0;
   virtual std::optional<Fault> cutOrGrow(std::uint64_t bytes) = 0;
+  // One write at the end the file has at that moment; on a file not opened for appending,
+  // "Path/File access error".
+  virtual std::optional<Fault> appendSome(std::span<const std::uint8_t> bytes,
+                                          std::size_t& done) = 0;
 
  private:
   FileIdentity identity_;

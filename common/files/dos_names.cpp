@@ -129,4 +129,22 @@ std::optional<std::string> matchEntry(std::string_view wanted,
   return std::nullopt;
 }
 
+namespace {
+std::string foldedName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = foldedByte(c);
+  return folded;
+}
+}  // namespace
+
+FolderIndex::FolderIndex(std::span<const std::string> entries) : count_(entries.size()) {
+  for (const std::string& entry : entries) folded_[foldedName(entry)].push_back(entry);
+}
+
+std::optional<std::string> FolderIndex::match(std::string_view wanted) const {
+  const auto found = folded_.find(foldedName(wanted));
+  if (found == folded_.end()) return std::nullopt;
+  return matchEntry(wanted, found->second);
+}
+
 }  // namespace common

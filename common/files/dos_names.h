@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/program/failure.h"
@@ -69,5 +70,20 @@ bool sameIgnoringCase(std::string_view a, std::string_view b);
 // by chance.
 std::optional<std::string> matchEntry(std::string_view wanted,
                                       std::span<const std::string> entries);
+
+// A folder's entries arranged for matchEntry's look-up, so that a listing of thousands of
+// names read against one folder costs one reading of it rather than one per name.
+class FolderIndex {
+ public:
+  explicit FolderIndex(std::span<const std::string> entries);
+  // What matchEntry(wanted, entries) gives.
+  std::optional<std::string> match(std::string_view wanted) const;
+  std::size_t size() const { return count_; }
+
+ private:
+  // The entries under their names with the ASCII letters upper-cased.
+  std::unordered_map<std::string, std::vector<std::string>> folded_;
+  std::size_t count_ = 0;
+};
 
 }  // namespace common

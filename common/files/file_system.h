@@ -15,7 +15,9 @@
 
 namespace common {
 
-enum class Access { ReadOnly, ReadWrite };
+// Append: read anywhere, written only at the end, where other programs may be adding to the
+// same file at the same time (the report).
+enum class Access { ReadOnly, ReadWrite, Append };
 
 // Tells whether two open files are the same file (the same device and inode on disk).
 struct FileIdentity {
@@ -34,8 +36,17 @@ class OpenFile {
   // Writes all bytes at a 0-based offset, growing the file; a short write is DiskFull.
   virtual std::optional<Fault> writeAt(std::uint64_t offset,
                                        std::span<const std::uint8_t> bytes) = 0;
-  // Cuts the file to a length, or grows it with 0 bytes; only on a read-write file.
+  // Cuts the file to a length, or grows it with 0 bytes; not on a read-only file.
   virtual std::optional<Fault> setLength(std::uint64_t bytes) = 0;
+  // Adds the bytes with one write, which the system places at the end the file has at that
+  // moment, behind whatever another program appended just before. `done` tells how many went
+  // in; fewer than all is a full disk, and the rest is never written after them. Only a
+  // file opened for appending takes it.
+  virtual std::optional<Fault> append(std::span<const std::uint8_t> bytes, std::size_t& done) {
+    (void)bytes;
+    done = 0;
+    return Fault::PathFileAccess;
+  }
   virtual FileIdentity identity() const = 0;
 };
 

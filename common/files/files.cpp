@@ -172,6 +172,39 @@ void Files::writeBytesAt(int number, std::uint64_t position, std::span<const std
   if (fault) throw Failure(*fault, at(Operation::WriteBytes, number));
 }
 
+namespace {
+
+// The bytes a cut-short append wrote are taken back only while they are still the file's last
+// bytes; anything else behind them belongs to another program and is left alone.
+void takeBack(OpenFile& file, std::span<const std::uint8_t> written) {
+  std::uint64_t end = 0;
+  if (file.length(end) || end < written.size()) return;
+  const std::uint64_t start = end - written.size();
+  std::vector<std::uint8_t> tail(written.size());
+  std::size_t got = 0;
+  if (file.readAt(start, tail, got) || got != tail.size()) return;
+  if (std::equal(tail.begin(), tail.end(), written.begin())) (void)file.setLength(start);
+}
+
+}  // namespace
+
+void Files::appendBytes(int number, std::span<const std::uint8_t> bytes) {
+  Channel& entry = channel(number, Operation::WriteBytes);
+  if (bytes.empty()) return;
+  std::size_t done = 0;
+  std::optional<Fault> fault = entry.file->append(bytes, done);
+  if (!fault && done < bytes.size()) fault = Fault::DiskFull;
+  if (fault && done > 0) takeBack(*entry.file, bytes.first(std::min(done, bytes.size())));
+  // Where the bytes went is the system's business: every channel on the file asks again.
+  for (auto& slot : channels_) {
+    if (slot.second->identity == entry.identity) {
+      slot.second->bufferValid = false;
+      slot.second->length.reset();
+    }
+  }
+  if (fault) throw Failure(*fault, at(Operation::WriteBytes, number));
+}
+
 // Closing a free channel does nothing.
 void Files::closeFile(int number) { channels_.erase(number); }
 

@@ -24,6 +24,11 @@ class Files {
   void readBytesAt(int channel, std::uint64_t position, std::span<std::uint8_t> out);
   std::uint8_t readByteAt(int channel, std::uint64_t position);  // served from a buffer
   void writeBytesAt(int channel, std::uint64_t position, std::span<const std::uint8_t> bytes);
+  // The bytes with one write at the file's end as it stands at that moment, on a channel
+  // opened for appending. A write cut short takes back the bytes it wrote while the file
+  // still ends with them, so the file keeps every whole piece before (best effort: text that
+  // another program appends in the moment between the check and the cut goes with them).
+  void appendBytes(int channel, std::span<const std::uint8_t> bytes);
   void closeFile(int channel);
   void closeAll();
 

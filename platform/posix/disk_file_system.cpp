@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -117,7 +118,18 @@ Fault createFault(int error) {
   }
 }
 
-int accessFlags(Access access) { return access == Access::ReadWrite ? O_RDWR : O_RDONLY; }
+// The report is opened for appending: each write goes to the end the file has at that
+// moment, so two programs adding to it keep each other's text.
+int accessFlags(Access access) {
+  switch (access) {
+    case Access::ReadWrite:
+      return O_RDWR;
+    case Access::Append:
+      return O_RDWR | O_APPEND;
+    default:
+      return O_RDONLY;
+  }
+}
 
 // A folder is opened for reading so that its entries can be listed for a case-insensitive
 // match; a folder that may only be searched is still walked through, by exact names.
@@ -145,9 +157,50 @@ std::vector<std::string> folderEntries(int folder) {
   return names;
 }
 
+// The entries of the folders that names were looked up in without regard to case, so that
+// a listing of thousands of names that lack an exact match (a listing made on DOS, all in
+// upper case) reads each folder once, not once per name. A folder's entries are read again
+// when its modification time or status change time is no longer the one they were read at:
+// an entry added, removed or renamed, by this program (a report created) or another.
+class FolderCache {
+ public:
+  std::optional<std::string> match(int folder, const std::string& typed) {
+    struct stat status {};
+    if (::fstatat(folder, ".", &status, 0) != 0) return matchEntry(typed, folderEntries(folder));
+    const Key key{status.st_dev, status.st_ino};
+    auto found = folders_.find(key);
+    if (found != folders_.end() && sameTime(found->second.modified, status.st_mtim) &&
+        sameTime(found->second.changed, status.st_ctim))
+      return found->second.index.match(typed);
+    // Taken before the entries are read: a change while they are read makes them read again.
+    const std::vector<std::string> entries = folderEntries(folder);
+    if (found != folders_.end()) folders_.erase(found);
+    if (folders_.size() >= kFolders) folders_.clear();
+    const auto& cached =
+        folders_.emplace(key, Cached{status.st_mtim, status.st_ctim, FolderIndex(entries)})
+            .first->second;
+    return cached.index.match(typed);
+  }
+
+ private:
+  // A batch reads names from one folder, or from the few that the listing's headings name.
+  static constexpr std::size_t kFolders = 64;
+  using Key = std::pair<dev_t, ino_t>;
+  struct Cached {
+    timespec modified;
+    timespec changed;
+    FolderIndex index;
+  };
+  static bool sameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  }
+  std::map<Key, Cached> folders_;
+};
+
 // The entry of the folder that a typed component names, or nothing when there is none;
 // error is set when the folder refuses the look-up itself.
-std::optional<std::string> findEntry(int folder, const std::string& typed, int& error) {
+std::optional<std::string> findEntry(FolderCache& cache, int folder, const std::string& typed,
+                                     int& error) {
   error = 0;
   struct stat status {};
   if (::fstatat(folder, typed.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) return typed;
@@ -155,13 +208,15 @@ std::optional<std::string> findEntry(int folder, const std::string& typed, int& 
     error = errno;
     return std::nullopt;
   }
-  const std::vector<std::string> entries = folderEntries(folder);
-  return matchEntry(typed, entries);
+  return cache.match(folder, typed);
 }
 
+// The probe for an appended file takes a shared lock, as for reading: another program that
+// appends to the report beside us (a second censara, probing at the same moment) must not
+// see it as held. Any lock for writing that a program keeps still refuses it.
 bool lockedByAnother(int fd, Access access) {
   struct flock probe {};
-  probe.l_type = access == Access::ReadWrite ? F_WRLCK : F_RDLCK;
+  probe.l_type = access == Access::ReadOnly ? F_RDLCK : F_WRLCK;
   probe.l_whence = SEEK_SET;
   probe.l_start = 0;
   probe.l_len = 0;  // the whole file
@@ -175,11 +230,12 @@ bool lockedByAnother(int fd, Access access) {
 class DiskOpenFile final : public DiskFile {
  public:
   // `opened` is the status taken of the descriptor as it was opened.
-  DiskOpenFile(Descriptor fd, const struct stat& opened)
+  DiskOpenFile(Descriptor fd, const struct stat& opened, Access access = Access::ReadOnly)
       : DiskFile(
             {static_cast<std::uint64_t>(opened.st_dev), static_cast<std::uint64_t>(opened.st_ino)},
             static_cast<std::uint64_t>(opened.st_size)),
-        fd_(std::move(fd)) {}
+        fd_(std::move(fd)),
+        appending_(access == Access::Append) {}
 
  private:
   // Where the file's end is now: the report's length is asked before every output, and a
@@ -218,6 +274,21 @@ class DiskOpenFile final : public DiskFile {
     }
   }
 
+  // The descriptor was opened with O_APPEND, so the system puts the bytes at the end.
+  std::optional<Fault> appendSome(std::span<const std::uint8_t> bytes, std::size_t& done) override {
+    if (!appending_) return Fault::PathFileAccess;
+    for (;;) {
+      const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
+      if (n >= 0) {
+        done = static_cast<std::size_t>(n);
+        return std::nullopt;
+      }
+      if (errno == EINTR) continue;  // nothing was written
+      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return Fault::DiskFull;
+      return Fault::PathFileAccess;
+    }
+  }
+
   std::optional<Fault> cutOrGrow(std::uint64_t bytes) override {
     while (::ftruncate(fd_.get(), static_cast<off_t>(bytes)) != 0) {
       if (errno == EINTR) continue;
@@ -228,6 +299,7 @@ class DiskOpenFile final : public DiskFile {
   }
 
   Descriptor fd_;
+  bool appending_;
 };
 
 // Opens the descriptor of a file found in the folder, whose status (links followed) is given.
@@ -255,7 +327,7 @@ std::unique_ptr<OpenFile> openExisting(int folder, const std::string& name,
     fault = Fault::PermissionDenied;
     return nullptr;
   }
-  return std::make_unique<DiskOpenFile>(std::move(fd), status);
+  return std::make_unique<DiskOpenFile>(std::move(fd), status, access);
 }
 
 std::unique_ptr<OpenFile> openExisting(int folder, const std::string& name, Access access,
@@ -286,15 +358,15 @@ std::unique_ptr<OpenFile> createMissing(int folder, const std::string& name, Acc
     fault = Fault::PathFileAccess;
     return nullptr;
   }
-  return std::make_unique<DiskOpenFile>(std::move(fd), status);
+  return std::make_unique<DiskOpenFile>(std::move(fd), status, access);
 }
 
 // Opens the last component of a name in its folder. The exact name is tried first, links
 // followed, which settles the common case with one look-up; only a name with nothing behind
 // it is told apart as a dangling link (refused) or a missing entry, which takes the one entry
 // that matches it without regard to letter case, or else is missing.
-std::unique_ptr<OpenFile> openLeaf(int folder, const std::string& typed, Access access,
-                                   Fault& fault) {
+std::unique_ptr<OpenFile> openLeaf(FolderCache& cache, int folder, const std::string& typed,
+                                   Access access, Fault& fault) {
   struct stat status {};
   if (::fstatat(folder, typed.c_str(), &status, 0) == 0)
     return openExisting(folder, typed, status, access, fault);
@@ -310,8 +382,7 @@ std::unique_ptr<OpenFile> openLeaf(int folder, const std::string& typed, Access 
     fault = openFault(errno);
     return nullptr;
   }
-  const std::vector<std::string> entries = folderEntries(folder);
-  if (const auto actual = matchEntry(typed, entries))
+  if (const auto actual = cache.match(folder, typed))
     return openExisting(folder, *actual, access, fault);
   return createMissing(folder, typed, access, fault);
 }
@@ -333,7 +404,7 @@ class DiskFileSystem final : public FileSystem {
     // A name in the current folder is looked up from it directly: the report is opened for
     // every lump it gets, and opening the folder each time would only add system calls.
     if (split.folders.empty() && !split.fromRoot)
-      return openLeaf(AT_FDCWD, split.leaf, access, fault);
+      return openLeaf(cache_, AT_FDCWD, split.leaf, access, fault);
 
     int error = 0;
     Descriptor folder = openFolder(AT_FDCWD, split.fromRoot ? "/" : ".", error);
@@ -342,7 +413,7 @@ class DiskFileSystem final : public FileSystem {
       return nullptr;
     }
     for (const std::string& typed : split.folders) {
-      const auto actual = findEntry(folder.get(), typed, error);
+      const auto actual = findEntry(cache_, folder.get(), typed, error);
       if (!actual) {
         fault = error != 0 ? folderFault(error) : Fault::PathNotFound;
         return nullptr;
@@ -358,11 +429,12 @@ class DiskFileSystem final : public FileSystem {
       fault = Fault::PathFileAccess;
       return nullptr;
     }
-    return openLeaf(folder.get(), split.leaf, access, fault);
+    return openLeaf(cache_, folder.get(), split.leaf, access, fault);
   }
 
  private:
   DriveMap drives_;
+  FolderCache cache_;
 };
 
 }  // namespace

@@ -98,11 +98,13 @@ OVERLAPPED at(std::uint64_t offset) {
 
 class DiskOpenFile final : public DiskFile {
  public:
-  DiskOpenFile(Handle handle, const BY_HANDLE_FILE_INFORMATION& opened)
+  DiskOpenFile(Handle handle, const BY_HANDLE_FILE_INFORMATION& opened,
+               Access access = Access::ReadOnly)
       : DiskFile({opened.dwVolumeSerialNumber,
                   (std::uint64_t{opened.nFileIndexHigh} << 32) | opened.nFileIndexLow},
                  (std::uint64_t{opened.nFileSizeHigh} << 32) | opened.nFileSizeLow),
-        handle_(std::move(handle)) {}
+        handle_(std::move(handle)),
+        appending_(access == Access::Append) {}
 
  private:
   std::optional<Fault> lengthNow(std::uint64_t& bytes) override {
@@ -135,6 +137,20 @@ class DiskOpenFile final : public DiskFile {
     return std::nullopt;
   }
 
+  // Both offset words all ones: the system writes at the end the file has at that moment,
+  // as for a handle opened for nothing but FILE_APPEND_DATA.
+  std::optional<Fault> appendSome(std::span<const std::uint8_t> bytes, std::size_t& done) override {
+    if (!appending_) return Fault::PathFileAccess;
+    OVERLAPPED position{};
+    position.Offset = 0xFFFFFFFFu;
+    position.OffsetHigh = 0xFFFFFFFFu;
+    DWORD n = 0;
+    if (!WriteFile(handle_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &n, &position))
+      return transferFault(GetLastError());
+    done = n;
+    return std::nullopt;
+  }
+
   std::optional<Fault> cutOrGrow(std::uint64_t bytes) override {
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = static_cast<LONGLONG>(bytes);
@@ -144,6 +160,7 @@ class DiskOpenFile final : public DiskFile {
   }
 
   Handle handle_;
+  bool appending_;
 };
 
 // A name longer than the classic limit is handed over in its "\\?\" form, which is taken
@@ -179,12 +196,18 @@ class DiskFileSystem final : public FileSystem {
       return nullptr;
     }
     const std::wstring path = systemPath(wideName(name));
-    const bool write = access == Access::ReadWrite;
-    // The report lets others read it while it is written, and a WAD being read lets others
-    // (the report channel of this very program among them) open it for writing; a file that
-    // another program holds against that is a sharing violation: "Permission denied".
-    Handle handle(CreateFileW(path.c_str(), write ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
-                              write ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    const bool write = access != Access::ReadOnly;
+    // A WAD being read lets others (the report channel of this very program among them) open
+    // it for writing. The report is appended to and shared for writing, with no byte-range
+    // lock, so a second program adding to it is not refused; a file opened read-write lets
+    // others only read it. A file that another program holds against that is a sharing
+    // violation: "Permission denied".
+    const DWORD rights = access == Access::Append
+                             ? GENERIC_READ | FILE_WRITE_DATA | FILE_APPEND_DATA
+                             : (write ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ);
+    const DWORD sharing =
+        access == Access::ReadWrite ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    Handle handle(CreateFileW(path.c_str(), rights, sharing, nullptr,
                               write ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.valid()) {
       const DWORD error = GetLastError();
@@ -199,7 +222,7 @@ class DiskFileSystem final : public FileSystem {
       fault = Fault::PathFileAccess;
       return nullptr;
     }
-    return std::make_unique<DiskOpenFile>(std::move(handle), information);
+    return std::make_unique<DiskOpenFile>(std::move(handle), information, access);
   }
 };
 

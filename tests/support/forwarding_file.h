@@ -26,6 +26,10 @@ class ForwardingFile : public common::OpenFile {
   std::optional<common::Fault> setLength(std::uint64_t bytes) override {
     return inner_->setLength(bytes);
   }
+  std::optional<common::Fault> append(std::span<const std::uint8_t> bytes,
+                                      std::size_t& done) override {
+    return inner_->append(bytes, done);
+  }
   common::FileIdentity identity() const override { return inner_->identity(); }
 
  private:
