@@ -7,6 +7,7 @@
 #include "report/censara.h"
 
 int main(int argc, char** argv) {
+  platform::answerFileSizeLimitAsFullDisk();
   platform::ProgramArguments arguments(argc, argv);
   if (census::isCensusCommandLine(arguments.count(), arguments.values()))
     return census::censusMain(arguments.count(), arguments.values());

@@ -51,6 +51,10 @@ class ProgramArguments {
 int runMain(const common::ProgramInfo& info, int argc, char** argv,
             const common::ProgramBody& body);
 
+// A file-size limit (ulimit -f) makes a write that crosses it come back short, answered as a
+// full disk, instead of ending the program in the middle of it; called first thing in main.
+void answerFileSizeLimitAsFullDisk();
+
 // --- terminal_device.cpp ---
 
 // The terminal front end on the terminal of standard input and output, with the tones that
@@ -73,7 +77,8 @@ std::unique_ptr<common::ConsoleDevice> makeStreamDevice();
 
 // Lets the system's break (Ctrl+C, and Ctrl+Break on Windows) act as a break while the stream
 // front end runs: a wait for input is cut short and the Console ends the program with
-// "*Break*". On POSIX systems a closed output pipe no longer kills the program halfway through
+// "*Break*", status 130. On POSIX systems SIGTERM and SIGHUP do the same (status 143 and 129),
+// between two report writes rather than inside one, and a closed output pipe no longer kills the program halfway through
 // writing its report either: output that cannot be written is dropped and the run goes on to
 // its normal end.
 void installStreamSignals();

@@ -38,6 +38,9 @@ class ConsoleDevice {
   // True once SIGINT asked for a break (stream front end); the Console then ends the
   // program as Ctrl+C would.
   virtual bool breakRequested() = 0;
+  // The exit status of a run that a break ended: 130, as after SIGINT, unless the break came
+  // from another signal taken as one.
+  virtual int breakStatus() { return 130; }
 
   // Shows the current screen (terminal front end); the others need not.
   virtual void refresh() {}

@@ -51,6 +51,7 @@ class StreamDevice final : public ConsoleDevice {
   void discardTypeAhead() override {}
   void beep() override {}
   bool breakRequested() override { return port_->breakRequested(); }
+  int breakStatus() override { return port_->breakStatus(); }
   Clock& clock() override { return clock_; }
   Speaker& speaker() override { return speaker_; }
   Tones::Timing toneTiming() const override { return Tones::Timing::None; }

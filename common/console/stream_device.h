@@ -20,6 +20,8 @@ class StreamPort : public ByteSource {
   // Whether a break (Ctrl+C) has come since the last clearBreak.
   virtual bool breakRequested() = 0;
   virtual void clearBreak() = 0;
+  // The exit status a break ends the run with (128 and the signal's number); 130 by default.
+  virtual int breakStatus() { return 130; }
 };
 
 std::unique_ptr<ConsoleDevice> makeStreamDevice(std::unique_ptr<StreamPort> port);

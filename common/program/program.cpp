@@ -83,11 +83,13 @@ int runOnDevice(const ProgramInfo& info, ConsoleDevice& device, FileSystem& file
   } catch (const Failure& caught) {
     failure = caught;
   } catch (const BreakRequested&) {
+    // Asked before the wait below answers the break and forgets which signal brought it.
+    const int breakStatus = device.breakStatus();
     device.discardTypeAhead();
     device.screen().writeText("*Break*");
     (void)finish(files, console);
     waitAndLeave(device);
-    return 130;
+    return breakStatus;
   } catch (const InputEnded&) {
     (void)finish(files, console);
     // The screen output goes out first, so the message stands below it.

@@ -1,6 +1,7 @@
 // The start-up on POSIX systems: the terminal front end when standard input and output are
 // both terminals, else the stream front end with its signals.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <memory>
@@ -36,6 +37,8 @@ common::DriveMap drivesFromEnvironment() {
 ProgramArguments::ProgramArguments(int argc, char** argv) {
   keep(std::vector<std::string>(argv, argv + argc));
 }
+
+void answerFileSizeLimitAsFullDisk() { ::signal(SIGXFSZ, SIG_IGN); }
 
 int runMain(const common::ProgramInfo& info, int argc, char** argv,
             const common::ProgramBody& body) {

@@ -17,12 +17,17 @@ namespace {
 
 using common::StreamPort;
 
+// The signal of the last break, 0 when none has come since it was answered.
 volatile std::sig_atomic_t breakSignal = 0;
 
-extern "C" void onBreakSignal(int) { breakSignal = 1; }
+extern "C" void onBreakSignal(int signal) { breakSignal = signal; }
 
-// Input and output on descriptors; input in blocks. SIGINT is blocked except inside ppoll,
-// so a break that arrives just before the wait still cuts it short.
+// SIGTERM and SIGHUP end the run as SIGINT does, between two outputs: a report write is never
+// cut in two by them, as a write that a fatal signal interrupts would be.
+constexpr int kBreakSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Input and output on descriptors; input in blocks. The break signals are blocked except
+// inside ppoll, so a break that arrives just before the wait still cuts it short.
 class DescriptorPort final : public StreamPort {
  public:
   DescriptorPort(int input, int output) : input_(input), output_(output) {}
@@ -31,7 +36,7 @@ class DescriptorPort final : public StreamPort {
     sigset_t blocked;
     sigset_t previous;
     sigemptyset(&blocked);
-    sigaddset(&blocked, SIGINT);
+    for (const int signal : kBreakSignals) sigaddset(&blocked, signal);
     pthread_sigmask(SIG_BLOCK, &blocked, &previous);
     std::size_t got = 0;
     for (;;) {
@@ -70,6 +75,7 @@ class DescriptorPort final : public StreamPort {
 
   bool breakRequested() override { return breakSignal != 0; }
   void clearBreak() override { breakSignal = 0; }
+  int breakStatus() override { return 128 + (breakSignal != 0 ? breakSignal : SIGINT); }
 
  private:
   int input_;
@@ -87,16 +93,18 @@ std::unique_ptr<common::ConsoleDevice> makeStreamDevice() {
 }
 
 void installStreamSignals() {
-  // A script that starts us in the background has SIGINT ignored: it stays ignored, so a
-  // Ctrl+C meant for the job in the foreground never breaks this run.
-  struct sigaction before {};
-  sigaction(SIGINT, nullptr, &before);
-  if (before.sa_handler != SIG_IGN) {
+  // A script that starts us in the background has SIGINT ignored, nohup SIGHUP: they stay
+  // ignored, so a Ctrl+C meant for the job in the foreground never breaks this run.
+  for (const int signal : kBreakSignals) {
+    struct sigaction before {};
+    sigaction(signal, nullptr, &before);
+    if (before.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     action.sa_handler = onBreakSignal;
     sigemptyset(&action.sa_mask);
+    for (const int other : kBreakSignals) sigaddset(&action.sa_mask, other);
     action.sa_flags = 0;  // no SA_RESTART: a blocked read must end
-    sigaction(SIGINT, &action, nullptr);
+    sigaction(signal, &action, nullptr);
   }
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;

@@ -54,6 +54,9 @@ ProgramArguments::ProgramArguments(int argc, char** argv) {
   keep(std::move(texts));
 }
 
+// Windows has no signal for it: a write over a quota fails as a full disk does.
+void answerFileSizeLimitAsFullDisk() {}
+
 int runMain(const common::ProgramInfo& info, int argc, char** argv,
             const common::ProgramBody& body) {
   // The usage, the version and the failure report end their lines in LF alone, as on every
