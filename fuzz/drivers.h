@@ -172,7 +172,7 @@ inline std::string parseAnswers(std::span<const std::uint8_t> input) {
   // The line editor, fed keys: each pair of bytes is one key, the first byte choosing its
   // kind (mostly typed characters), the second the character.
   common::LineEditor editor;
-  constexpr int kKinds = static_cast<int>(common::Key::Kind::EndOfInput) + 1;
+  constexpr int kKinds = common::kKeyKinds;
   for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
     const std::uint8_t choice = data[i];
     const common::Key key = choice < 128

@@ -47,7 +47,8 @@ const std::vector<Case> kCases = {
     {"Backspace as Ctrl+H", {"\x08"}, {k(Kind::Backspace)}},
     {"Tab", {"\t"}, {k(Kind::Tab)}},
     {"Ctrl+C is the break key", {"\x03"}, {k(Kind::Break)}},
-    {"other control bytes", {"\x01\x1a"}, {k(Kind::Control), k(Kind::Control)}},
+    {"other control bytes", {"\x01\x1c"}, {k(Kind::Control), k(Kind::Control)}},
+    {"Ctrl+Z", {"\x1a"}, {k(Kind::Suspend)}},
     {"printable text", {"aZ ~"}, {c('a'), c('Z'), c(' '), c('~')}},
     // Typed UTF-8 becomes the code page's byte; a character it lacks is a key without a
     // meaning; bytes that are no UTF-8 come as they are.

@@ -478,6 +478,7 @@ class ScriptedPort final : public TerminalPort {
     --log_.interrupts;
     return true;
   }
+  void suspend() override { log_.events.push_back("suspend"); }
   void discardInput() override {
     log_.events.push_back("discard");
     ++log_.discards;
@@ -859,6 +860,29 @@ TEST_F(TerminalFront, RedrawAfterAStopDrawsEverythingAgain) {
   const std::size_t second = log_.output.find("\x1b[2J", log_.output.find("\x1b[2J") + 1);
   ASSERT_NE(second, std::string::npos);
   EXPECT_NE(log_.output.find("Q? a", second), std::string::npos);
+}
+
+// Ctrl+Z stops the program at once, in the middle of an answer or while it prints, after the
+// screen so far went out; back from the stop the whole screen is drawn again, and the key
+// itself types nothing.
+TEST_F(TerminalFront, CtrlZStopsAndDrawsEverythingAgainAfter) {
+  TerminalFrontEnd& front = start({bytes("a\x1a"), bytes("b\r")});
+  front.screen().writeText("Q? ");
+  EXPECT_EQ(front.readLine().text, "ab");
+  const auto stop = std::find(log_.events.begin(), log_.events.end(), "suspend");
+  ASSERT_NE(stop, log_.events.end());
+  EXPECT_EQ(std::count(log_.events.begin(), log_.events.end(), "suspend"), 1);
+  ASSERT_NE(stop, log_.events.begin());
+  EXPECT_EQ(*std::prev(stop), "write") << "the screen goes out before the stop";
+  const std::size_t second = log_.output.find("\x1b[2J", log_.output.find("\x1b[2J") + 1);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(log_.output.find("Q? a", second), std::string::npos);
+
+  log_.typedWhilePrinting.push_back(bytes("\x1a"));
+  clock_.advance(std::chrono::seconds(1));
+  front.screen().printItem("PRINTING", true);
+  EXPECT_EQ(std::count(log_.events.begin(), log_.events.end(), "suspend"), 2);
+  EXPECT_FALSE(front.breakRequested());
 }
 
 TEST_F(TerminalFront, RestoreShowsTheLastScreenThenHandsBackOnce) {

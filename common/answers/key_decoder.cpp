@@ -188,6 +188,9 @@ void KeyDecoder::ground(std::uint8_t byte, std::vector<Key>& out) {
     case 0x03:
       out.push_back(Key::of(Key::Kind::Break));
       return;
+    case 0x1A:
+      out.push_back(Key::of(Key::Kind::Suspend));
+      return;
     default:
       break;
   }

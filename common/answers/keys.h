@@ -24,6 +24,7 @@ struct Key {
     Break,       // Ctrl+C
     Control,     // any other control key: no meaning, refused with a beep
     EndOfInput,  // the input has ended
+    Suspend,     // Ctrl+Z on a terminal: the front end stops the program, as SIGTSTP does
   };
   Kind kind = Kind::Char;
   std::uint8_t byte = 0;  // for Char
@@ -32,5 +33,8 @@ struct Key {
   static Key of(Kind k) { return Key{k, 0}; }
   bool operator==(const Key&) const = default;
 };
+
+// How many kinds there are: one more than the last kind above.
+inline constexpr int kKeyKinds = static_cast<int>(Key::Kind::Suspend) + 1;
 
 }  // namespace common

@@ -42,6 +42,7 @@ LineEditor::Outcome LineEditor::feed(Key key) {
     case Kind::EndOfInput:
       return Outcome::EndOfInput;
     case Kind::Control:
+    case Kind::Suspend:  // the front end answers it before the editor sees it
       return Outcome::Refused;
     default:
       break;

@@ -93,7 +93,9 @@ void TerminalFrontEnd::takeTypedAhead(const std::vector<Key>& keys) {
   for (const Key& key : keys) {
     // While an answer is typed (its echo is output too), Ctrl+C is the editor's key, in its
     // place among the others.
-    if (key.kind == Key::Kind::Break && !editing_) {
+    if (key.kind == Key::Kind::Suspend && !editing_) {
+      suspend();
+    } else if (key.kind == Key::Kind::Break && !editing_) {
       breakRequested_ = true;
     } else {
       typedAhead_.push_back(key);
@@ -119,6 +121,15 @@ void TerminalFrontEnd::beeped() {
 void TerminalFrontEnd::beep() {
   bellPending_ = true;
   refreshSoon();
+}
+
+// Ctrl+Z stops the program where it stands, as a terminal program is stopped from the
+// keyboard; the screen is drawn whole again when it goes on (fg).
+void TerminalFrontEnd::suspend() {
+  refresh();
+  port_->suspend();
+  painter_.invalidate();
+  refresh();
 }
 
 bool TerminalFrontEnd::readMore() {
@@ -151,14 +162,19 @@ bool TerminalFrontEnd::readMore() {
   return false;
 }
 
+// Ctrl+Z among the keys stops the program when its turn comes, once the keys before it
+// have been answered and shown.
 Key TerminalFrontEnd::nextKey() {
-  while (typedAhead_.empty()) {
-    refresh();  // the user sees everything before the program waits
-    if (!readMore() && typedAhead_.empty()) return Key::of(Key::Kind::EndOfInput);
+  for (;;) {
+    while (typedAhead_.empty()) {
+      refresh();  // the user sees everything before the program waits
+      if (!readMore() && typedAhead_.empty()) return Key::of(Key::Kind::EndOfInput);
+    }
+    const Key key = typedAhead_.front();
+    typedAhead_.pop_front();
+    if (key.kind != Key::Kind::Suspend) return key;
+    suspend();
   }
-  const Key key = typedAhead_.front();
-  typedAhead_.pop_front();
-  return key;
 }
 
 LineInput TerminalFrontEnd::readLine() {
@@ -194,12 +210,7 @@ LineInput TerminalFrontEnd::readLine() {
 
 bool TerminalFrontEnd::waitForKey() {
   discardTypeAhead();
-  while (typedAhead_.empty()) {
-    refresh();
-    if (!readMore() && typedAhead_.empty()) return false;
-  }
-  typedAhead_.pop_front();
-  return true;
+  return nextKey().kind != Key::Kind::EndOfInput;  // Ctrl+Z stops, and the wait goes on
 }
 
 bool TerminalFrontEnd::breakRequested() {

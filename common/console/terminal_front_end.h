@@ -84,6 +84,7 @@ class TerminalFrontEnd final : public ConsoleDevice, private ScreenListener {
   Key nextKey();
   // Reads once more from the port into the queue of keys; false when nothing will come.
   bool readMore();
+  void suspend();
   void collectTypedAhead();
   // Keys typed while the program prints: Ctrl+C is a break now, the rest waits; while an
   // answer is typed they all go to the editor in their order.

@@ -41,6 +41,9 @@ class TerminalPort {
   virtual TerminalSize size() = 0;
   // True once for each SIGINT that read() has not yet reported; reading it clears it.
   virtual bool takeInterrupt() = 0;
+  // Stops the program as SIGTSTP does: the terminal handed back first, taken again (raw mode,
+  // the whole screen drawn) once it continues. Nothing on a terminal without job control.
+  virtual void suspend() {}
   // Drops whatever was typed and not yet read.
   virtual void discardInput() = 0;
   // The bytes that hand the terminal back if the program is killed before release().

@@ -273,6 +273,11 @@ class PosixTerminalPort final : public TerminalPort {
 
   void discardInput() override { ::tcflush(handBack.input, TCIFLUSH); }
 
+  // With ISIG off Ctrl+Z is a byte; the stop goes the way a SIGTSTP from outside goes, whose
+  // handler hands the terminal back and takes it again after the continue. When SIGTSTP was
+  // ignored as we started (no job control), it stays ignored and nothing happens.
+  void suspend() override { ::raise(SIGTSTP); }
+
   void prepareRelease(std::string_view lastBytes) override { setBytes(lastBytes); }
 
   void release(std::string_view lastBytes) override {
