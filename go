@@ -5,6 +5,7 @@
 # ./go windows                  cross-build build-windows/censara.exe and vistaro.exe
 # ./go test-windows             cross-build, then run every test under Wine
 # ./go package-windows          cross-build, then zip the .exe files, manuals and licences
+# ./go fuzz [SECONDS]           build the fuzz targets, run them all at once for SECONDS (600)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${CENSUS_BUILD_DIR:-$here/build}
@@ -75,7 +76,40 @@ case "${1:-censara}" in
     command -v zip >/dev/null || install zip
     cmake --build "$windows_build" --target censara vistaro
     "$here/cmake/package-windows" "$windows_build" ;;
+  fuzz)
+    # Every target at once, each from its seed corpus and what earlier runs found, for the
+    # time given. A run goes on past a finding (a crash, a broken rule, an input over 10 s,
+    # an allocation over 64 MiB): each is kept apart, in build-fuzz/findings/TARGET/.
+    seconds=${2:-600}
+    fuzz_build=${CENSUS_FUZZ_BUILD_DIR:-$here/build-fuzz}
+    command -v clang++ >/dev/null || install clang
+    [ -f "$fuzz_build/build.ninja" ] ||
+      CC=clang CXX=clang++ cmake -S "$here" -B "$fuzz_build" -G Ninja \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCENSUS_FUZZ=ON -DCENSUS_TESTS=OFF \
+        -DCENSUS_BENCH=OFF >/dev/null
+    cmake --build "$fuzz_build"
+    pids=(); names=()
+    for program in "$fuzz_build"/fuzz/fuzz_*; do
+      target=${program##*/fuzz_}
+      corpus=$fuzz_build/corpus/$target findings=$fuzz_build/findings/$target
+      mkdir -p "$corpus" "$findings"
+      seeds=(); [ -d "$here/fuzz/corpus/$target" ] && seeds=("$here/fuzz/corpus/$target")
+      (cd "$findings" && "$program" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 \
+         -ignore_ooms=1 -max_total_time="$seconds" -timeout=10 -max_len=8192 \
+         -rss_limit_mb=2048 -malloc_limit_mb=64 -artifact_prefix="$findings/" \
+         "$corpus" "${seeds[@]}" >"$fuzz_build/$target.log" 2>&1) &
+      pids+=($!); names+=("$target")
+    done
+    status=0
+    for i in "${!pids[@]}"; do
+      wait "${pids[$i]}" || true
+      found=$(find "$fuzz_build/findings/${names[$i]}" -type f ! -name 'fuzz-*.log' | wc -l)
+      echo "fuzz_${names[$i]}: $(ls "$fuzz_build/corpus/${names[$i]}" | wc -l) inputs in its" \
+           "corpus, $found finding(s) in build-fuzz/findings/${names[$i]}/"
+      [ "$found" = 0 ] || status=1
+    done
+    exit "$status" ;;
   *) echo "usage: ./go censara | vistaro | test | bench | windows | test-windows |" \
-          "package-windows" >&2
+          "package-windows | fuzz [SECONDS]" >&2
      exit 2 ;;
 esac

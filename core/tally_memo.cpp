@@ -1,5 +1,7 @@
 #include "core/tally_memo.h"
 
+#include <algorithm>
+
 namespace core {
 
 template <typename Tally>
@@ -19,24 +21,104 @@ const Tally& TallyMemo::Slots<Tally>::store(const Key& key, const Tally& tally) 
   return tallies[slot];
 }
 
+namespace {
+
+constexpr std::uint64_t kThingSize = 10;
+
+// The tallies add up as tallyThings adds to them.
+void add(ThingTallies& into, const ThingTallies& more) {
+  for (std::size_t g = 0; g < into.size(); ++g) {
+    for (std::size_t c = 0; c < into[g].counts.size(); ++c) into[g].counts[c] += more[g].counts[c];
+    into[g].fb += more[g].fb;
+  }
+}
+
+}  // namespace
+
 void TallyMemo::tallyThings(common::Files& files, int channel, const LumpEntry& lump,
                             SkillChoice choice, Multiplayer multiplayer, CountAt countAt,
                             ThingTallies& tallies) {
-  const int how = choice * 4 + (multiplayer == Multiplayer::Include ? 2 : 0) +
-                  (countAt == CountAt::LastByte ? 1 : 0);
+  const int rules = choice * 4 + (multiplayer == Multiplayer::Include ? 2 : 0);
+  const int how = rules + (countAt == CountAt::LastByte ? 1 : 0);
   const Key key{lump.offset, lump.size, channel, how};
   const ThingTallies* counted = things_.find(key);
   if (counted == nullptr) {
+    // The records tallyThings counts: those whose counted bytes lie inside the lump and
+    // that begin inside the file (bytes of the last one past the file's end read as 0).
+    const std::uint64_t needed = countAt == CountAt::FlagsByte ? 9 : 10;
+    const std::uint64_t length = files.fileLength(channel);
+    std::uint64_t records = lump.size >= needed ? (lump.size - needed) / kThingSize + 1 : 0;
+    if (lump.offset >= length) {
+      records = 0;
+    } else {
+      records = std::min(records, (length - lump.offset + kThingSize - 1) / kThingSize);
+    }
     ThingTallies fresh{};
-    core::tallyThings(files, channel, lump, choice, multiplayer, countAt, fresh);
+    const Range range{channel, rules, lump.offset % kThingSize, lump.offset / kThingSize,
+                      lump.offset / kThingSize + records};
+    if (records < 2 * kBlockRecords) {
+      core::tallyThings(files, channel, lump, choice, multiplayer, countAt, fresh);
+    } else {
+      tallyRange(files, range, choice, multiplayer, fresh);
+    }
     counted = &things_.store(key, fresh);
   }
-  // The tallies add up as tallyThings adds to them.
-  for (std::size_t g = 0; g < tallies.size(); ++g) {
-    for (std::size_t c = 0; c < tallies[g].counts.size(); ++c)
-      tallies[g].counts[c] += (*counted)[g].counts[c];
-    tallies[g].fb += (*counted)[g].fb;
+  add(tallies, *counted);
+}
+
+// Each record counted whole: every one of them begins inside the file and inside the range.
+void TallyMemo::tallyRange(common::Files& files, const Range& range, SkillChoice choice,
+                           Multiplayer multiplayer, ThingTallies& tallies) {
+  const auto fresh = [&](std::uint64_t first, std::uint64_t last) {
+    if (first >= last) return;
+    LumpEntry records;
+    records.offset = range.alignment + first * kThingSize;
+    records.size = (last - first) * kThingSize;
+    core::tallyThings(files, range.channel, records, choice, multiplayer, CountAt::LastByte,
+                      tallies);
+  };
+  const std::uint64_t firstBlock = (range.first + kBlockRecords - 1) / kBlockRecords;
+  const std::uint64_t endBlock = range.last / kBlockRecords;
+  if (firstBlock >= endBlock) {
+    fresh(range.first, range.last);
+    return;
   }
+  fresh(range.first, firstBlock * kBlockRecords);
+  for (std::uint64_t b = firstBlock; b < endBlock;) {
+    if (b % kBlocksPerSuper == 0 && b + kBlocksPerSuper <= endBlock) {
+      add(tallies, superblock(files, range, b / kBlocksPerSuper, choice, multiplayer));
+      b += kBlocksPerSuper;
+    } else {
+      add(tallies, block(files, range, b, choice, multiplayer));
+      ++b;
+    }
+  }
+  fresh(endBlock * kBlockRecords, range.last);
+}
+
+const ThingTallies& TallyMemo::block(common::Files& files, const Range& range, std::uint64_t index,
+                                     SkillChoice choice, Multiplayer multiplayer) {
+  const BlockKey key{range.channel, range.how, range.alignment, index, false};
+  if (auto found = blocks_.find(key); found != blocks_.end()) return found->second;
+  ThingTallies counted{};
+  LumpEntry records;
+  records.offset = range.alignment + index * kBlockRecords * kThingSize;
+  records.size = kBlockRecords * kThingSize;
+  core::tallyThings(files, range.channel, records, choice, multiplayer, CountAt::LastByte, counted);
+  if (blocks_.size() >= kKeptTallies) blocks_.clear();
+  return blocks_.emplace(key, counted).first->second;
+}
+
+const ThingTallies& TallyMemo::superblock(common::Files& files, const Range& range,
+                                          std::uint64_t index, SkillChoice choice,
+                                          Multiplayer multiplayer) {
+  const BlockKey key{range.channel, range.how, range.alignment, index, true};
+  if (auto found = blocks_.find(key); found != blocks_.end()) return found->second;
+  ThingTallies counted{};
+  for (std::uint64_t b = 0; b < kBlocksPerSuper; ++b)
+    add(counted, block(files, range, index * kBlocksPerSuper + b, choice, multiplayer));
+  if (blocks_.size() >= kKeptTallies) blocks_.clear();
+  return blocks_.emplace(key, counted).first->second;
 }
 
 LineTally TallyMemo::countLinedefs(common::Files& files, int channel, const LumpEntry& lump,
@@ -53,6 +135,7 @@ SectorTally TallyMemo::countSectors(common::Files& files, int channel, const Lum
 }
 
 void TallyMemo::clear() {
+  blocks_.clear();
   things_.used = things_.next = 0;
   lines_.used = lines_.next = 0;
   sectors_.used = sectors_.next = 0;

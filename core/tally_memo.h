@@ -4,10 +4,21 @@
 // still handled and shown as a lump of its own, but its records are read and counted once.
 // The table is small and fixed: a repeat of one of the last few lumps of a kind is found,
 // older ones are counted again.
+//
+// THINGS entries over overlapping ranges that are not the same range (each one record
+// further into a large lump, a hostile directory's way to make every entry cost the whole
+// lump) are counted from tallies of fixed blocks of records instead: a lump of more than
+// two blocks is its records up to the first block boundary, whole blocks, and the records
+// behind the last boundary, and a block, once counted, is kept for every later range of the
+// same record alignment (offset modulo 10) and counting rules. Superblocks of kBlocksPerSuper
+// blocks keep a long range a few dozen additions. What is kept is at most kKeptTallies
+// tallies of 1,416 bytes each (about 34 MiB); past that the blocks are dropped and counted
+// again as needed.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 
 #include "common/files/files.h"
 #include "core/lines.h"
@@ -29,6 +40,9 @@ class TallyMemo {
   void clear();
 
   static constexpr std::size_t kSlots = 8;  // per kind of lump
+  static constexpr std::uint64_t kBlockRecords = 256;
+  static constexpr std::uint64_t kBlocksPerSuper = 64;
+  static constexpr std::size_t kKeptTallies = 24 * 1024;
 
  private:
   // Where a lump's bytes are and how they were counted.
@@ -50,6 +64,39 @@ class TallyMemo {
     // Kept only once the lump was counted to its end: a read that failed keeps nothing.
     const Tally& store(const Key& key, const Tally& tally);
   };
+
+  // The records of alignment `alignment` with global indices first .. last - 1 (the record
+  // with index r starts at file offset alignment + 10 r), each counted whole.
+  struct Range {
+    int channel = 0;
+    int how = 0;  // choice and multiplayer objects
+    std::uint64_t alignment = 0;
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+  };
+  void tallyRange(common::Files& files, const Range& range, SkillChoice choice,
+                  Multiplayer multiplayer, ThingTallies& tallies);
+  const ThingTallies& block(common::Files& files, const Range& range, std::uint64_t index,
+                            SkillChoice choice, Multiplayer multiplayer);
+  const ThingTallies& superblock(common::Files& files, const Range& range, std::uint64_t index,
+                                 SkillChoice choice, Multiplayer multiplayer);
+  struct BlockKey {
+    int channel = 0;
+    int how = 0;
+    std::uint64_t alignment = 0;
+    std::uint64_t index = 0;
+    bool super = false;
+    bool operator==(const BlockKey&) const = default;
+  };
+  struct BlockHash {
+    std::size_t operator()(const BlockKey& key) const {
+      std::uint64_t h = key.index * 0x9E3779B97F4A7C15u;
+      h ^= (key.alignment << 1 | (key.super ? 1 : 0)) + 0x7F4A7C15u + (h << 6) + (h >> 2);
+      h ^= static_cast<std::uint64_t>(key.how) * 31u + static_cast<std::uint64_t>(key.channel);
+      return static_cast<std::size_t>(h);
+    }
+  };
+  std::unordered_map<BlockKey, ThingTallies, BlockHash> blocks_;
 
   Slots<ThingTallies> things_;
   Slots<LineTally> lines_;

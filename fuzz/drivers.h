@@ -32,6 +32,12 @@ using Bytes = std::vector<std::uint8_t>;
 // rules they check do not depend on size.
 inline constexpr std::size_t kMaxInput = 1 << 16;
 
+// What a run may write, all files together. A dialogue can feed itself (the report named as
+// the listing, restart after restart, each pass reporting every name the report holds, so
+// the report grows fourfold a pass); past this the write is cut short and the run ends
+// through "Disk full", as on a full disk, which the rules allow.
+inline constexpr std::uint64_t kMaxWritten = 1 << 20;
+
 inline std::span<const std::uint8_t> capped(std::span<const std::uint8_t> data) {
   return data.first(std::min(data.size(), kMaxInput));
 }
@@ -257,6 +263,7 @@ inline std::string scanAsListing(std::span<const std::uint8_t> input) {
   const Bytes e1 = smallWad("E1M1");
   const Bytes e2 = smallWad("E2M1");
   common::MemoryFileSystem files;
+  files.limitWrites(kMaxWritten);
   files.addFile("LIST.TXT", listing);
   files.addFile("E1.WAD", e1);
   files.addFile("WADS/E2.WAD", e2);
@@ -298,6 +305,7 @@ inline std::string answerDialogue(std::span<const std::uint8_t> input) {
   const Bytes e2 = smallWad("MAP02");
   for (const bool viewer : {false, true}) {
     common::MemoryFileSystem files;
+    files.limitWrites(kMaxWritten);
     files.addFile("E1.WAD", e1);
     files.addFile("WADS/E2.WAD", e2);
     files.addFile("LIST.TXT", std::string_view(" Directory of WADS\r\nE2.WAD  ..\\E1.WAD\r\n"));

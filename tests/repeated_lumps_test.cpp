@@ -295,4 +295,61 @@ TEST(TallyMemo, ClearForgetsTheLumpsOfTheFileBefore) {
   EXPECT_EQ(memo.countSectors(two.files(), two.channel(), entry).damageAreas, 2u);
 }
 
+// Entries over overlapping ranges of a large lump, shifted by records and by bytes, cut
+// short by the lump's end and by the file's, with both counting rules: the memo's tallies,
+// built from blocks of records, are those of counting every entry afresh.
+TEST(ShiftedRanges, TallyAsEachEntryCountedAfresh) {
+  constexpr std::uint64_t kRecords = 3000;
+  testsupport::Bytes file(5 + kRecords * 10 + 3);  // odd bytes in front and behind
+  std::uint32_t state = 7;
+  const std::uint16_t types[] = {1, 66, 2005, 82, 81, 85, 7, 9999, 2035, 80};
+  for (std::uint64_t r = 0; r < kRecords; ++r) {
+    state = state * 1103515245u + 12345u;
+    const std::size_t at = 5 + r * 10;
+    const std::uint16_t type = types[(state >> 16) % 10];
+    file[at + 6] = static_cast<std::uint8_t>(type & 0xFF);
+    file[at + 7] = static_cast<std::uint8_t>(type >> 8);
+    file[at + 8] = static_cast<std::uint8_t>(state >> 8);
+  }
+  common::MemoryFileSystem memory;
+  memory.addFile("BIG.WAD", file);
+  common::Files files(memory);
+  files.openFile("BIG.WAD", 1, common::Access::ReadOnly);
+
+  std::vector<core::LumpEntry> entries;
+  for (std::uint64_t shift = 0; shift < 40; ++shift)  // one record further each
+    entries.push_back({5 + shift * 10, kRecords * 10 - 700, {}});
+  for (std::uint64_t shift = 0; shift < 12; ++shift)  // one byte further each
+    entries.push_back({5 + shift, 20000 + shift, {}});
+  entries.push_back({5, kRecords * 10 + 1000, {}});  // past the file's end
+  entries.push_back({2569, 26009, {}});              // a last record of nine bytes
+  entries.push_back({0, static_cast<std::uint64_t>(file.size()), {}});
+  entries.push_back({100, 5119, {}});  // about two blocks
+  entries.push_back({static_cast<std::uint64_t>(file.size()) - 4, 5000, {}});
+
+  struct Rules {
+    core::SkillChoice choice;
+    core::Multiplayer multiplayer;
+    core::CountAt countAt;
+  };
+  const Rules rules[] = {{7, core::Multiplayer::Include, core::CountAt::FlagsByte},
+                         {7, core::Multiplayer::Include, core::CountAt::LastByte},
+                         {5, core::Multiplayer::Exclude, core::CountAt::FlagsByte}};
+  core::TallyMemo memo;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Rules& r : rules) {
+      for (const core::LumpEntry& entry : entries) {
+        core::ThingTallies fresh{};
+        core::tallyThings(files, 1, entry, r.choice, r.multiplayer, r.countAt, fresh);
+        core::ThingTallies remembered{};
+        memo.tallyThings(files, 1, entry, r.choice, r.multiplayer, r.countAt, remembered);
+        for (int g = 0; g < 3; ++g)
+          EXPECT_EQ(remembered[g].counts, fresh[g].counts)
+              << "entry at " << entry.offset << " of " << entry.size << ", choice " << r.choice
+              << ", group " << g + 1;
+      }
+    }
+  }
+}
+
 }  // namespace
