@@ -3,7 +3,11 @@
 // 1 MB. Counting every entry afresh costs entries x lump size; the programs count the bytes
 // once and report every entry.
 //
-//   make_repeated OUT.WAD
+//   make_repeated OUT.WAD [shifted]
+//
+// With "shifted", the entries are all THINGS, each one record further into the lump than
+// the one before (and as much shorter), so that no two share a range: the memo of exact
+// repeats misses every one.
 //
 // Prints the number of entries of each kind and the size written.
 
@@ -32,8 +36,9 @@ void put4(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: make_repeated OUT.WAD\n";
+  const bool shifted = argc == 3 && std::strcmp(argv[2], "shifted") == 0;
+  if (argc != 2 && !shifted) {
+    std::cerr << "usage: make_repeated OUT.WAD [shifted]\n";
     return 2;
   }
   // Thing types that the tallies count, with every skill and multiplayer flag byte in turn.
@@ -53,11 +58,12 @@ int main(int argc, char** argv) {
   std::array<std::uint32_t, 3> counts{};
   for (std::uint32_t e = 0; e < kEntries; ++e) {
     const std::size_t at = directory + 16 * std::size_t{e};
-    put4(wad, at, 12);
-    put4(wad, at + 4, lumpSize);
-    const char* name = kNames[e % kNames.size()];
-    std::memcpy(wad.data() + at + 8, name, std::strlen(name));
-    ++counts[e % kNames.size()];
+    const std::uint32_t skip = shifted ? 10 * e : 0;
+    put4(wad, at, 12 + skip);
+    put4(wad, at + 4, lumpSize - skip);
+    const std::size_t kind = shifted ? 0 : e % kNames.size();
+    std::memcpy(wad.data() + at + 8, kNames[kind], std::strlen(kNames[kind]));
+    ++counts[kind];
   }
   std::ofstream out(argv[1], std::ios::binary);
   out.write(reinterpret_cast<const char*>(wad.data()), static_cast<std::streamsize>(wad.size()));
