@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include "common/answers/line_editor.h"
 #include "common/console/console.h"
+#include "common/files/windows_names.h"
 #include "common/program/program.h"
 #include "common/text/number_text.h"
 #include "testing/fake_device.h"
@@ -322,6 +323,58 @@ inline std::string answerDialogue(std::span<const std::uint8_t> input) {
     if (files.contents("E1.WAD") != e1 || files.contents("WADS/E2.WAD") != e2)
       return program + " changed a WAD";
   }
+  return {};
+}
+
+inline std::string flippedCase(std::string_view name) {
+  std::string flipped(name);
+  for (char& c : flipped) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    } else if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return flipped;
+}
+
+// The Windows name rules over any bytes, as a name typed or listed on DOS would reach them.
+// They are pure string rules; what must hold for every name:
+// - wideName gives one UTF-16 unit per byte, ASCII unchanged, every other byte outside ASCII,
+//   and two names that differ give two wide names that differ;
+// - a device, the device namespace and a stray colon do not depend on letter case;
+// - a name names a device whatever folders stand before it, and with ".WAD" behind it;
+// - only a name of four bytes or more reaches into the device namespace.
+inline std::string checkWindowsNames(std::span<const std::uint8_t> input) {
+  const auto data = capped(input);
+  const std::string_view name(reinterpret_cast<const char*>(data.data()), data.size());
+  const std::wstring wide = common::wideName(name);
+  if (wide.size() != name.size()) return "wideName is not one unit per byte";
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto byte = static_cast<std::uint8_t>(name[i]);
+    const auto unit = static_cast<std::uint32_t>(wide[i]);
+    if (byte < 128 && unit != byte) return "wideName changed an ASCII byte";
+    if (byte >= 128 && unit < 128) return "wideName made ASCII of a byte above 127";
+  }
+  // The halves of the input as two names: equal wide forms only for equal names.
+  const std::string_view first = name.substr(0, name.size() / 2);
+  const std::string_view second = name.substr(name.size() / 2);
+  if ((common::wideName(first) == common::wideName(second)) != (first == second))
+    return "wideName gave two different names one wide form";
+
+  const std::string flipped = flippedCase(name);
+  const bool device = common::namesDevice(name);
+  if (common::namesDevice(flipped) != device) return "namesDevice depends on letter case";
+  if (common::namesDeviceSpace(flipped) != common::namesDeviceSpace(name))
+    return "namesDeviceSpace depends on letter case";
+  if (common::hasStrayColon(flipped) != common::hasStrayColon(name))
+    return "hasStrayColon depends on letter case";
+  if (common::namesDevice("MAPS\\" + std::string(name)) != device)
+    return "namesDevice depends on the folders before the last component";
+  if (common::namesDevice(std::string(name) + ".WAD") != device)
+    return "namesDevice depends on an extension added behind the name";
+  if (common::namesDeviceSpace(name) && name.size() < 4)
+    return "a name under four bytes reaches into the device namespace";
   return {};
 }
 

@@ -26,6 +26,7 @@ const Target kTargets[] = {
     {"answers", fuzz::parseAnswers},
     {"listing", fuzz::scanAsListing},
     {"dialogue", fuzz::answerDialogue},
+    {"windows_names", fuzz::checkWindowsNames},
 };
 // clang-format on
 

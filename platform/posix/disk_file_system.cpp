@@ -33,6 +33,7 @@ using common::DosName;
 using common::DriveMap;
 using common::Fault;
 using common::FileSystem;
+using common::FolderIndex;
 using common::makeMissingFile;
 using common::matchEntry;
 using common::OpenFile;
