@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -277,6 +279,34 @@ TEST_F(WindowsDisk, WritingNeverTruncates) {
   std::unique_ptr<OpenFile> report = open("REPORT.TXT", Access::ReadWrite);
   ASSERT_NE(report, nullptr);
   EXPECT_EQ(lengthOf(*report), 13u);
+}
+
+// Two programs appending to one report at once: the second is not refused, each write goes
+// at the end the file has then, and the report can still be cut back.
+TEST_F(WindowsDisk, TwoAppendersShareTheReport) {
+  write("REPORT.TXT", "EARLIER RUN\r\n");
+  std::unique_ptr<OpenFile> first = open("REPORT.TXT", Access::Append);
+  std::unique_ptr<OpenFile> second = open("REPORT.TXT", Access::Append);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  const auto bytes = [](std::string_view text) {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+  };
+  std::size_t done = 0;
+  ASSERT_EQ(first->append(bytes("ONE\r\n"), done), std::nullopt);
+  ASSERT_EQ(second->append(bytes("TWO\r\n"), done), std::nullopt);
+  ASSERT_EQ(first->append(bytes("THREE\r\n"), done), std::nullopt);
+  EXPECT_EQ(done, 7u);
+  EXPECT_EQ(lengthOf(*second), 30u);
+  ASSERT_EQ(second->setLength(23), std::nullopt);
+  first.reset();
+  second.reset();
+  std::ifstream in(folder_ / "REPORT.TXT", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "EARLIER RUN\r\nONE\r\nTWO\r\n");
+  std::unique_ptr<OpenFile> plain = open("REPORT.TXT", Access::ReadWrite);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->append(bytes("X"), done), Fault::PathFileAccess);
 }
 
 // A write cut short is taken back by setting the length; a read-only channel refuses it.
