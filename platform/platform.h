@@ -78,9 +78,9 @@ std::unique_ptr<common::ConsoleDevice> makeStreamDevice();
 // Lets the system's break (Ctrl+C, and Ctrl+Break on Windows) act as a break while the stream
 // front end runs: a wait for input is cut short and the Console ends the program with
 // "*Break*", status 130. On POSIX systems SIGTERM and SIGHUP do the same (status 143 and 129),
-// between two report writes rather than inside one, and a closed output pipe no longer kills the program halfway through
-// writing its report either: output that cannot be written is dropped and the run goes on to
-// its normal end.
+// between two report writes rather than inside one, and a closed output pipe no longer kills
+// the program halfway through writing its report either: output that cannot be written is
+// dropped and the run goes on to its normal end.
 void installStreamSignals();
 
 // --- disk_file_system.cpp ---
