@@ -10,7 +10,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${CENSUS_BUILD_DIR:-$here/build}
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libfast-float-dev tmux libasound2
-          libcli11-dev nlohmann-json3-dev libarchive-dev hyperfine)
+          nlohmann-json3-dev libarchive-dev hyperfine)
 
 missing=()
 command -v g++ >/dev/null || missing+=(g++)
@@ -18,7 +18,6 @@ command -v cmake >/dev/null || missing+=(cmake)
 command -v ninja >/dev/null || missing+=(ninja-build)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev libgmock-dev)
 [ -f /usr/include/fast_float/fast_float.h ] || missing+=(libfast-float-dev)
-[ -f /usr/include/CLI/CLI.hpp ] || missing+=(libcli11-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
 [ -f /usr/include/archive.h ] || missing+=(libarchive-dev)
 command -v hyperfine >/dev/null || missing+=(hyperfine)

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -23,20 +24,61 @@ namespace {
 constexpr std::size_t kMemberMemory = 8 * 1024 * 1024;
 constexpr std::size_t kMemberShareLow = 256 * 1024;
 constexpr std::size_t kMemberShareHigh = 4 * 1024 * 1024;
+constexpr std::size_t kBlockBytes = 64 * 1024;
+
+// The whole list of a --files-from FILE, read in blocks; false with the reason when it
+// cannot be read.
+bool readList(const std::string& name, CensusStreams& streams, std::string& list,
+              std::string& reason) {
+  std::vector<std::uint8_t> block(kBlockBytes);
+  if (name == "-") {
+    bool failed = false;
+    while (const std::size_t got = streams.input(block, failed))
+      list.append(reinterpret_cast<const char*>(block.data()), got);
+    if (failed) reason = "read error";
+    return !failed;
+  }
+  const std::unique_ptr<common::OpenFile> file = platform::openPlainFile(name, reason);
+  if (!file) return false;
+  for (std::uint64_t at = 0;; at += block.size()) {
+    std::size_t got = 0;
+    if (file->readAt(at, block, got)) {
+      reason = "read error";
+      return false;
+    }
+    list.append(reinterpret_cast<const char*>(block.data()), got);
+    if (got < block.size()) return true;
+  }
+}
 
 }  // namespace
 
 int runCensus(const CensusOptions& options, CensusStreams& streams) {
-  const std::vector<CensusItem> items = findCensusItems(options.paths);
+  std::vector<std::string> paths = options.paths;
+  if (options.filesFrom) {
+    std::string list;
+    std::string reason;
+    if (!readList(*options.filesFrom, streams, list, reason)) {
+      streams.error("censara: --files-from " + shownText(*options.filesFrom) + ": " + reason +
+                    "\n");
+      return 2;
+    }
+    for (std::string& path : pathsOfList(list, options.nullSeparated))
+      paths.push_back(std::move(path));
+  }
+  const std::vector<CensusItem> items = findCensusItems(paths);
   OrderedOutput output(streams, items.size());
-  output.header(CensusRowWriter(options.form, options.choices).header());
-  const std::size_t jobs =
-      std::clamp<std::size_t>(options.jobs, 1, std::max<std::size_t>(items.size(), 1));
+  if (options.form == CensusForm::Csv && options.header)
+    output.header(CensusRowWriter(options.form, options.choices).header());
+  // An archive's members are examined in turn by one worker, so a worker more than the items
+  // would have nothing to do.
+  const std::size_t jobs = std::clamp<std::size_t>(std::min(options.jobs, options.processors), 1,
+                                                   std::max<std::size_t>(items.size(), 1));
   const std::size_t memberShare =
       std::clamp(kMemberMemory / jobs, kMemberShareLow, kMemberShareHigh);
 
   std::atomic<std::size_t> next = 0;
-  const auto work = [&] { runWorker(items, next, options, output, memberShare); };
+  const auto work = [&] { runWorker(items, next, options, output, streams, memberShare); };
   std::vector<std::thread> threads;
   for (std::size_t i = 1; i < jobs; ++i) {
     try {
@@ -48,13 +90,14 @@ int runCensus(const CensusOptions& options, CensusStreams& streams) {
   work();
   for (std::thread& thread : threads) thread.join();
   output.end();
+  if (streams.errorIsTerminal()) streams.error(output.summary());
+  if (output.interrupted()) return streams.interruption();
   return output.failed() || output.broken() ? 1 : 0;
 }
 
 int censusMain(int argc, const char* const* argv) {
   const platform::CensusStandardStreams standardStreams;
-  const CensusArguments arguments =
-      parseCensusArguments(argc, argv, std::thread::hardware_concurrency());
+  const CensusArguments arguments = parseCensusArguments(argc, argv, platform::usableProcessors());
   if (!arguments.options) {
     std::fputs(arguments.output.c_str(), stdout);
     std::fputs(arguments.error.c_str(), stderr);
@@ -62,12 +105,13 @@ int censusMain(int argc, const char* const* argv) {
   }
   static std::array<char, 64 * 1024> outputBuffer;
   std::setvbuf(stdout, outputBuffer.data(), _IOFBF, outputBuffer.size());
+  // An interrupt ends the census where its output is whole, not in the middle of a row.
+  platform::watchInterruptions();
   StandardStreams streams;
-  if (streams.errorIsTerminal()) platform::eraseErrorLineWhenInterrupted();
   int status = runCensus(*arguments.options, streams);
   if (std::fflush(stdout) != 0 || streams.outputFailed()) {
     std::fputs("censara: standard output: write error\n", stderr);
-    status = 1;
+    if (status == 0) status = 1;
   }
   return status;
 }

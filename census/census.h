@@ -8,8 +8,10 @@
 
 namespace census {
 
-// Runs the census; returns 0, or 1 when some path could not be examined or standard output
-// failed (no further path is examined then).
+// Runs the census; returns 0, or 1 when some path could not be examined, a file is damaged or
+// standard output failed (no further path is examined then), 2 when the --files-from list
+// cannot be read, or the streams' interruption status when the census was interrupted (the
+// output then ends after a whole row).
 int runCensus(const CensusOptions& options, CensusStreams& streams);
 
 // main() for a census command line: standard output and standard error.

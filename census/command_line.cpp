@@ -4,16 +4,25 @@
 #include <charconv>
 #include <system_error>
 
-#include <CLI/CLI.hpp>
+#include "census/columns.h"
 
 namespace census {
 
 namespace {
 
 constexpr std::string_view kSynopsis =
-    "usage: censara --csv  [--skill N] [--multiplayer] [--jobs N] PATH...\n"
-    "       censara --json [--skill N] [--multiplayer] [--jobs N] PATH...\n"
-    "       censara --help | --version\n";
+    "usage: censara --csv  [OPTION]... PATH...\n"
+    "       censara --json [OPTION]... PATH...\n"
+    "       censara --columns | --help | --version\n";
+
+// A whole number of digits alone, no sign and no blanks; nothing when it is none or too
+// large.
+std::optional<std::size_t> wholeNumber(std::string_view text) {
+  std::size_t number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return {};
+  return number;
+}
 
 }  // namespace
 
@@ -27,59 +36,139 @@ bool isCensusCommandLine(int argc, const char* const* argv) {
 }
 
 CensusArguments parseCensusArguments(int argc, const char* const* argv, std::size_t defaultJobs) {
-  CLI::App app{"", "censara"};
-  app.set_help_flag("--help");
-  // A path such as "/maps/e1.wad" is a path on Windows too, never an option.
-  app.allow_windows_style_options(false);
-  bool csv = false;
-  bool json = false;
-  bool multiplayer = false;
-  int skill = 7;
-  std::size_t jobs = std::max<std::size_t>(defaultJobs, 1);
-  std::vector<std::string> paths;
-  CLI::Option* csvFlag = app.add_flag("--csv", csv);
-  CLI::Option* jsonFlag = app.add_flag("--json", json);
-  csvFlag->excludes(jsonFlag);
-  app.add_option("--skill", skill)->check(CLI::Range(1, 7));
-  app.add_flag("--multiplayer", multiplayer);
-  app.add_option("--jobs", jobs)
-      ->check(CLI::Validator(
-          [](const std::string& text) {
-            std::size_t number = 0;
-            const auto [end, error] =
-                std::from_chars(text.data(), text.data() + text.size(), number);
-            const bool whole = error == std::errc() && end == text.data() + text.size();
-            return whole && number >= 1 ? std::string() : "a whole number from 1 up is needed";
-          },
-          "N"));
-  // No PATH is checked after the parse, so that an unknown option is named as such first.
-  app.add_option("PATH", paths);
-
   CensusArguments result;
   const auto refuse = [&](const std::string& why) {
     result.status = 2;
     result.error = "censara: " + why + "\n" + std::string(kSynopsis);
     return result;
   };
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    result.output = std::string(kCensusUsage);
-    return result;
-  } catch (const CLI::ParseError& error) {
-    return refuse(error.what());
-  }
-  if (!csv && !json) return refuse("--csv or --json is needed");
-  if (paths.empty()) return refuse("a PATH is needed");
+
   CensusOptions options;
+  options.processors = std::max<std::size_t>(defaultJobs, 1);
+  options.jobs = options.processors;
+  bool csv = false;
+  bool json = false;
+  bool columns = false;
+  bool onlyPaths = false;
+  // A refusal waits for the end of the line, so that --help anywhere before "--" still
+  // shows the usage.
+  std::string refusal;
+  const auto refuseOnce = [&](std::string why) {
+    if (refusal.empty()) refusal = std::move(why);
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (onlyPaths || argument == "-" || !argument.starts_with("-")) {
+      options.paths.emplace_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      onlyPaths = true;
+      continue;
+    }
+    // --name=value or --name value.
+    const std::size_t equals = argument.find('=');
+    const std::string_view name =
+        argument.starts_with("--") ? argument.substr(0, equals) : argument;
+    std::optional<std::string_view> attached;
+    if (argument.starts_with("--") && equals != std::string_view::npos)
+      attached = argument.substr(equals + 1);
+    const auto value = [&]() -> std::optional<std::string_view> {
+      if (attached) return attached;
+      if (i + 1 < argc) return std::string_view(argv[++i]);
+      refuseOnce(std::string(name) + ": a value is needed");
+      return std::nullopt;
+    };
+    const auto flag = [&](bool& on) {
+      if (attached) {
+        refuseOnce(std::string(name) + ": takes no value");
+      } else {
+        on = true;
+      }
+    };
+    bool help = false;
+    if (name == "-h" || name == "--help") {
+      flag(help);
+      if (help) {
+        result.output = std::string(kCensusUsage);
+        return result;
+      }
+    } else if (name == "--csv") {
+      flag(csv);
+    } else if (name == "--json") {
+      flag(json);
+    } else if (name == "--columns") {
+      flag(columns);
+    } else if (name == "--multiplayer") {
+      bool multiplayer = false;
+      flag(multiplayer);
+      if (multiplayer) options.choices.multiplayer = core::Multiplayer::Include;
+    } else if (name == "--no-header") {
+      bool none = false;
+      flag(none);
+      if (none) options.header = false;
+    } else if (name == "-0" || name == "--null") {
+      flag(options.nullSeparated);
+    } else if (name == "--skill") {
+      if (const auto text = value()) {
+        const auto number = wholeNumber(*text);
+        if (number && *number >= 1 && *number <= 7) {
+          options.choices.skill = static_cast<core::SkillChoice>(*number);
+        } else {
+          refuseOnce("--skill: '" + std::string(*text) + "' is not a whole number from 1 to 7");
+        }
+      }
+    } else if (name == "--jobs") {
+      if (const auto text = value()) {
+        const auto number = wholeNumber(*text);
+        if (number && *number >= 1) {
+          options.jobs = *number;
+        } else {
+          refuseOnce("--jobs: '" + std::string(*text) + "' is not a whole number from 1 up");
+        }
+      }
+    } else if (name == "--files-from") {
+      if (const auto text = value()) {
+        if (text->empty()) {
+          refuseOnce("--files-from: a FILE is needed");
+        } else {
+          options.filesFrom = std::string(*text);
+        }
+      }
+    } else {
+      refuseOnce("unknown option '" + shownText(name) + "'");
+    }
+  }
+  if (!refusal.empty()) return refuse(refusal);
+  if (columns) {
+    if (csv || json || !options.paths.empty() || options.filesFrom)
+      return refuse("--columns takes no other option and no PATH");
+    result.output = columnsLegend();
+    return result;
+  }
+  if (csv && json) return refuse("--csv and --json cannot be used together");
+  if (!csv && !json) return refuse("--csv or --json is needed");
+  if (options.paths.empty() && !options.filesFrom)
+    return refuse("a PATH or --files-from FILE is needed");
+  if (options.filesFrom == "-" &&
+      std::find(options.paths.begin(), options.paths.end(), "-") != options.paths.end())
+    return refuse("'-' as a PATH and --files-from - cannot both read standard input");
   options.form = json ? CensusForm::Json : CensusForm::Csv;
-  options.choices.skill = static_cast<core::SkillChoice>(skill);
-  options.choices.multiplayer =
-      multiplayer ? core::Multiplayer::Include : core::Multiplayer::Exclude;
-  options.jobs = jobs;
-  options.paths = std::move(paths);
   result.options = std::move(options);
   return result;
+}
+
+std::vector<std::string> pathsOfList(std::string_view list, bool nullSeparated) {
+  std::vector<std::string> paths;
+  const char end = nullSeparated ? '\0' : '\n';
+  while (!list.empty()) {
+    const std::size_t at = std::min(list.find(end), list.size());
+    std::string_view path = list.substr(0, at);
+    if (!nullSeparated && path.ends_with('\r')) path.remove_suffix(1);
+    if (!path.empty()) paths.emplace_back(path);
+    list.remove_prefix(std::min(at + 1, list.size()));
+  }
+  return paths;
 }
 
 }  // namespace census

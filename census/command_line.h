@@ -15,59 +15,70 @@ namespace census {
 // as well as a --help among census options.
 inline constexpr std::string_view kCensusUsage =
     "usage: censara\n"
-    "       censara --csv  [--skill N] [--multiplayer] [--jobs N] PATH...\n"
-    "       censara --json [--skill N] [--multiplayer] [--jobs N] PATH...\n"
-    "       censara --help | --version\n"
+    "       censara --csv  [OPTION]... PATH...\n"
+    "       censara --json [OPTION]... PATH...\n"
+    "       censara --columns | --help | --version\n"
     "\n"
     "Without arguments censara counts what each map of a Heretic WAD holds and appends a text\n"
     "report; everything is asked in its dialogue.\n"
     "\n"
-    "With paths it writes the same counts as data on standard output: one row per THINGS lump\n"
-    "and chosen skill group, in path order, then directory order, then group order.\n"
+    "With paths it writes the same counts as data on standard output: one row per map and\n"
+    "chosen skill group, in path order, then directory order, then group order.\n"
     "\n"
-    "  --csv          comma-separated values (RFC 4180, LF line ends) with a header row\n"
-    "  --json         JSON Lines: one object per row\n"
-    "  --skill N      the skill menu's choice, 1 to 7 (default 7):\n"
-    "                 1 = 1-2, 2 = 3, 3 = 4-5, 4 = 1-2 and 3, 5 = 3 and 4-5,\n"
-    "                 6 = 1-2 and 4-5, 7 = all three groups\n"
-    "  --multiplayer  count the multiplayer-only objects too (default: not)\n"
-    "  --jobs N       files examined at once (default: the machine's cores); the output is\n"
-    "                 the same whatever N\n"
-    "  PATH           a WAD file (whatever its name), a zip archive (name ending in .zip:\n"
-    "                 every member ending in .wad), or a folder (every file in it and below\n"
-    "                 ending in .wad or .zip, any case, in byte order; links to folders are\n"
-    "                 not followed)\n"
+    "  --csv              comma-separated values (RFC 4180, LF line ends) with a header row\n"
+    "  --json             JSON Lines: one object per row\n"
+    "  --no-header        no header row in CSV\n"
+    "  --skill N          the skill menu's choice, 1 to 7 (default 7):\n"
+    "                     1 = 1-2, 2 = 3, 3 = 4-5, 4 = 1-2 and 3, 5 = 3 and 4-5,\n"
+    "                     6 = 1-2 and 4-5, 7 = all three groups\n"
+    "  --multiplayer      count the multiplayer-only objects too (default: not)\n"
+    "  --jobs N           files examined at once, at most one per file and per processor the\n"
+    "                     process may run on (default: those processors); the output is the\n"
+    "                     same whatever N\n"
+    "  --files-from FILE  the paths in FILE too, one a line, after those given (- for\n"
+    "                     standard input)\n"
+    "  -0, --null         the paths in the --files-from FILE end in NUL bytes, not line ends\n"
+    "  --columns          the columns as CSV: name, thing type and what each holds\n"
+    "  -h, --help         this text\n"
+    "  PATH               a WAD file (whatever its name), a zip archive (name ending in .zip:\n"
+    "                     every member ending in .wad), a folder (every file in it and below\n"
+    "                     ending in .wad or .zip, any case, in byte order; links to folders are\n"
+    "                     not followed), or - for one WAD or zip archive on standard input\n"
     "\n"
-    "Columns: file (ARCHIVE::MEMBER for a zip member), map (E1M1, MAP01, E1M1 MAP01 or\n"
-    "empty), skill (1-2, 3 or 4-5), multiplayer (true/false), coop1 to coop4, deathmatch,\n"
-    "GAR ... DSP, GAU ... BGH, CRV ... BKE, health, armor, and from the first LINEDEFS,\n"
-    "SECTORS and REJECT lumps after the THINGS lump: exits, secret_exits, crushers,\n"
-    "teleporters, movers, secrets, damage_areas, reject_bytes (empty in CSV, null in JSON\n"
-    "when the lump is absent).\n"
-    "\n"
-    "A path that cannot be examined gets one line on standard error and the rest go on.\n"
-    "Exit status: 0 when every path was examined, 1 when some could not be, 2 for bad\n"
-    "arguments.\n";
+    "Of a repeated option the last one counts. A map in Hexen or UDMF format, and a WAD with\n"
+    "no map, get a note on standard error; a path that cannot be examined, or a directory or\n"
+    "lump that reaches past the end of its file, a problem line there, and the rest go on.\n"
+    "Exit status: 0 when no problem was met, 1 when some was, 2 for bad arguments, 130, 143\n"
+    "or 129 after an interrupt, a request to end or a hang-up (the rows written are whole).\n";
 
 struct CensusOptions {
   CensusForm form = CensusForm::Csv;
+  bool header = true;  // CSV only
   CensusChoices choices;
-  std::size_t jobs = 1;
+  std::size_t jobs = 1;        // at most; no more workers start than files or processors
+  std::size_t processors = 1;  // that the process may run on
   std::vector<std::string> paths;
+  std::optional<std::string> filesFrom;  // "-" for standard input
+  bool nullSeparated = false;            // the paths of filesFrom end in NUL bytes
 };
 
 // What the command line asks: a census to run, or a status to end with at once, with the
-// text for standard output (--help) or standard error (bad arguments).
+// text for standard output (--help, --columns) or standard error (bad arguments).
 struct CensusArguments {
   std::optional<CensusOptions> options;
   int status = 0;
   std::string output;
   std::string error;
 };
+// defaultJobs: the processors the process may run on.
 CensusArguments parseCensusArguments(int argc, const char* const* argv, std::size_t defaultJobs);
 
 // A command line for the census rather than for the dialogue: any arguments other than a
 // lone --help or --version.
 bool isCensusCommandLine(int argc, const char* const* argv);
+
+// The paths of a --files-from list: one a line (a CR before the LF taken away, as lists made
+// on Windows have it) or, null-separated, one before each NUL byte; empty ones are skipped.
+std::vector<std::string> pathsOfList(std::string_view list, bool nullSeparated);
 
 }  // namespace census

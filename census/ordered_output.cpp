@@ -11,16 +11,6 @@ constexpr std::size_t kHeldBytes = 1024 * 1024;
 constexpr auto kProgressStep = std::chrono::milliseconds(100);
 constexpr std::size_t kProgressColumns = 80;  // when the terminal does not say its width
 
-// A name as standard error shows it: valid UTF-8 as in the rows, and every control character
-// a question mark, so that a line end or an escape sequence in a name can neither split its
-// line nor reach the terminal as a command.
-std::string errorText(std::string_view name) {
-  std::string text = censusText(name);
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return text;
-}
-
 std::size_t progressColumns(CensusStreams& streams) {
   const std::size_t columns = streams.errorColumns();
   return columns == 0 ? kProgressColumns : columns;
@@ -54,7 +44,37 @@ void OrderedOutput::write(std::size_t index, std::string_view text) {
 
 void OrderedOutput::problem(std::size_t index, const std::string& shown, std::string_view reason) {
   failed_ = true;
-  put(index, Stream::Error, "censara: " + errorText(shown) + ": " + std::string(reason) + "\n");
+  ++problems_;
+  put(index, Stream::Error, "censara: " + shownText(shown) + ": " + std::string(reason) + "\n");
+}
+
+void OrderedOutput::note(std::size_t index, const std::string& shown, std::string_view text) {
+  ++notes_;
+  put(index, Stream::Error, "censara: " + shownText(shown) + ": " + std::string(text) + "\n");
+}
+
+void OrderedOutput::counted(std::size_t files, std::size_t maps, std::size_t rows) {
+  files_ += files;
+  maps_ += maps;
+  rows_ += rows;
+}
+
+std::string OrderedOutput::summary() const {
+  const auto count = [](std::size_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+  };
+  return "censara: " + count(files_, "file", "files") + ", " + count(maps_, "map", "maps") + ", " +
+         count(rows_, "row", "rows") + ", " + count(notes_, "note", "notes") + ", " +
+         count(problems_, "problem", "problems") + "\n";
+}
+
+bool OrderedOutput::stopped() {
+  if (!interrupted_ && streams_.interruption() != 0) {
+    interrupted_ = true;
+    std::lock_guard lock(mutex_);
+    moved_.notify_all();
+  }
+  return broken_ || interrupted_;
 }
 
 void OrderedOutput::finish(std::size_t index) {
@@ -82,7 +102,7 @@ OrderedOutput::Slot& OrderedOutput::slot(std::size_t index) {
 }
 
 void OrderedOutput::put(std::size_t index, Stream stream, std::string_view text) {
-  if (text.empty() || (broken_ && stream == Stream::Output)) return;
+  if (text.empty() || (stopped() && stream == Stream::Output)) return;
   std::unique_lock lock(mutex_);
   if (index == head_) {
     emit(stream, text);
@@ -95,7 +115,8 @@ void OrderedOutput::put(std::size_t index, Stream stream, std::string_view text)
     own.held.push_back({stream, std::string(text)});
   }
   own.heldBytes += text.size();
-  if (own.heldBytes >= kHeldBytes) moved_.wait(lock, [&] { return head_ == index || broken_; });
+  if (own.heldBytes >= kHeldBytes)
+    moved_.wait(lock, [&] { return head_ == index || broken_ || interrupted_; });
 }
 
 void OrderedOutput::flush(Slot& next) {
@@ -113,7 +134,9 @@ void OrderedOutput::emit(Stream stream, std::string_view text) {
   }
   if (stream == Stream::Error) {
     streams_.error(text);
-  } else if (!broken_ && !streams_.output(text)) {
+  } else if (broken_ || interrupted_) {
+    // Once the census is to end, nothing more goes out: what went out are whole rows.
+  } else if (!streams_.output(text)) {
     broken_ = true;
     moved_.notify_all();
   }
@@ -130,7 +153,7 @@ void OrderedOutput::showProgress(bool again) {
   // erasing would take away only its last row. A name has no fewer bytes than columns.
   std::string line = "censara: " + std::to_string(finished_) + "/" + std::to_string(total_) + " ";
   const std::size_t room = columns_ - 1;
-  std::string name = errorText(current_);
+  std::string name = shownText(current_);
   if (line.size() + name.size() > room) {
     const std::size_t left = room > line.size() + 3 ? room - line.size() - 3 : 0;
     std::size_t cut = name.size() - left;

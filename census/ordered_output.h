@@ -28,7 +28,12 @@ class OrderedOutput {
   // The CSV header, before any item.
   void header(std::string_view text);
   void write(std::size_t index, std::string_view text);
+  // A line on standard error for the item, "censara: SHOWN: TEXT": a problem makes the
+  // census fail, a note does not.
   void problem(std::size_t index, const std::string& shown, std::string_view reason);
+  void note(std::size_t index, const std::string& shown, std::string_view text);
+  // What a worker examined, for the summary.
+  void counted(std::size_t files, std::size_t maps, std::size_t rows);
   void finish(std::size_t index);
   // Takes the progress line away.
   void end();
@@ -37,6 +42,12 @@ class OrderedOutput {
   // Standard output failed: the rows of the items not yet written are dropped, and no worker
   // waits for its turn any more.
   bool broken() const { return broken_; }
+  // Standard output failed, or the census was interrupted: the rows of the items not yet
+  // written are dropped. Text given to the output before stays whole.
+  bool stopped();
+  bool interrupted() const { return interrupted_; }
+  // "censara: 3 files, 12 maps, 36 rows, 1 note, 0 problems" and a line end.
+  std::string summary() const;
 
  private:
   enum class Stream { Output, Error };
@@ -72,6 +83,12 @@ class OrderedOutput {
   std::chrono::steady_clock::time_point lastProgress_{};
   std::atomic<bool> failed_ = false;
   std::atomic<bool> broken_ = false;
+  std::atomic<bool> interrupted_ = false;
+  std::atomic<std::size_t> files_ = 0;
+  std::atomic<std::size_t> maps_ = 0;
+  std::atomic<std::size_t> rows_ = 0;
+  std::atomic<std::size_t> notes_ = 0;
+  std::atomic<std::size_t> problems_ = 0;
 };
 
 }  // namespace census

@@ -57,6 +57,10 @@ void findInFolder(const std::string& root, std::vector<CensusItem>& found) {
 std::vector<CensusItem> findCensusItems(const std::vector<std::string>& paths) {
   std::vector<CensusItem> items;
   for (const std::string& path : paths) {
+    if (path == "-") {
+      items.push_back({CensusItem::Kind::Standard, path, path, {}});
+      continue;
+    }
     std::string reason;
     const platform::PathKind kind = platform::pathKind(path, reason);
     if (kind == platform::PathKind::Missing) {

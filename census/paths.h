@@ -8,7 +8,8 @@ namespace census {
 
 // One path of the census, as given or as found in a folder.
 struct CensusItem {
-  enum class Kind { Wad, Archive, Problem };
+  // Standard: "-", one WAD or zip archive read from standard input.
+  enum class Kind { Wad, Archive, Standard, Problem };
   Kind kind = Kind::Wad;
   std::string path;     // the path to open
   std::string shown;    // the path as given or found, for the output

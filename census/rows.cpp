@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "census/columns.h"
 #include "common/text/cp437.h"
 #include "core/map_heading.h"
 #include "core/tally_memo.h"
@@ -15,27 +16,65 @@ namespace census {
 
 namespace {
 
+// A name's bytes up to its first NUL.
+std::string entryName(const core::LumpEntry& entry) {
+  const std::string_view name = entry.nameText();
+  return std::string(name.substr(0, name.find('\0')));
+}
+
+std::string_view lumpKind(const core::LumpEntry& entry) {
+  const std::string_view name = entry.nameText();
+  if (name.starts_with("THINGS")) return "THINGS";
+  return name.starts_with("LINEDEFS") ? "LINEDEFS" : "SECTORS";
+}
+
 class CensusHandlers final : public core::WalkHandlers {
  public:
   CensusHandlers(common::Files& files, int channel, const CensusChoices& choices,
-                 const core::MapId& mapId, const CensusMapSink& sink)
-      : files_(files), channel_(channel), choices_(choices), mapId_(mapId), sink_(sink) {}
+                 const core::MapId& mapId, CensusWadSink& sink)
+      : files_(files),
+        channel_(channel),
+        length_(files.fileLength(channel)),
+        choices_(choices),
+        mapId_(mapId),
+        sink_(sink) {}
+
+  void beforeDispatch(const core::LumpEntry& entry) override {
+    // Whole names only: BEHAVIOR fills all eight bytes, TEXTMAP seven.
+    const std::string_view name = entry.nameText();
+    if (name == "BEHAVIOR" && open_) hexen_ = true;
+    if (name == std::string_view("TEXTMAP\0", 8)) {
+      anyMap_ = true;
+      sink_.note(mapName(previous_) + " is a map in UDMF format: not counted");
+    }
+  }
+  void afterDispatch(const core::LumpEntry& entry) override {
+    previous_ = entryName(entry);
+    first_ = false;
+  }
 
   void things(const core::LumpEntry& lump) override {
     finish();
+    anyMap_ = true;
+    if (sink_.stopped()) return;
     current_ = CensusMap{};
     open_ = true;
-    memo_.tallyThings(files_, channel_, lump, choices_.skill, choices_.multiplayer,
-                      core::CountAt::FlagsByte, current_.tallies);
+    hexen_ = false;
+    if (!first_) current_.marker = previous_;
     const std::string heading = core::mapHeading(core::mapTexts(mapId_), mapId_.mapNumber);
     current_.map = heading.substr(std::min(heading.find_first_not_of(' '), heading.size()));
+    checkReach(lump);
+    memo_.tallyThings(files_, channel_, lump, choices_.skill, choices_.multiplayer,
+                      core::CountAt::FlagsByte, current_.tallies);
   }
   void linedefs(const core::LumpEntry& lump) override {
     if (!open_ || current_.lines) return;
+    checkReach(lump);
     current_.lines = memo_.countLinedefs(files_, channel_, lump, core::CrusherSet::With141);
   }
   void sectors(const core::LumpEntry& lump) override {
     if (!open_ || current_.sectors) return;
+    checkReach(lump);
     current_.sectors = memo_.countSectors(files_, channel_, lump);
   }
   void reject(const core::LumpEntry& lump) override {
@@ -44,68 +83,90 @@ class CensusHandlers final : public core::WalkHandlers {
   // Entries of eight NUL bytes match no test of the dispatch.
   void zeroEntries(std::uint64_t) override {}
 
-  void finish() {
-    if (open_) sink_(current_);
-    open_ = false;
+  void directoryPastEnd(const core::WadHeader& header, std::uint64_t length) override {
+    if (header.directoryOffset >= length) {
+      sink_.problem("damaged: the directory at offset " + std::to_string(header.directoryOffset) +
+                    " lies past the end of the file (" + std::to_string(length) + " bytes)");
+    } else {
+      const std::uint64_t room = (length - header.directoryOffset) / kEntryBytes;
+      sink_.problem("damaged: the directory declares " + std::to_string(header.lumpCount) +
+                    " entries, the file holds " + std::to_string(room));
+    }
+  }
+
+  // Closes the last map, then tells what the WAD as a whole gave.
+  void end() {
+    finish();
+    if (!anyMap_) sink_.note("no map");
+    if (damagedLumps_ > 0) {
+      std::string text = "damaged: " + firstDamage_;
+      if (damagedLumps_ > 1)
+        text += ", and " + std::to_string(damagedLumps_ - 1) + " more counted lumps do too";
+      sink_.problem(text);
+    }
   }
 
  private:
+  static constexpr std::uint64_t kEntryBytes = 16;
+
+  void finish() {
+    if (!open_) return;
+    open_ = false;
+    if (hexen_) {
+      sink_.note(mapName(current_.marker) + " is a map in Hexen format: not counted");
+    } else {
+      sink_.map(current_);
+    }
+  }
+
+  // A map as notes and problems name it: its marker, else its heading.
+  std::string mapName(const std::string& marker) const {
+    if (!marker.empty()) return shownText(marker);
+    const std::string heading = core::mapHeading(core::mapTexts(mapId_), mapId_.mapNumber);
+    const std::size_t first = heading.find_first_not_of(' ');
+    return first == std::string::npos ? "a map without a marker" : heading.substr(first);
+  }
+
+  // Bytes past the end of the file read as zeros: the counts hold, but say nothing of what
+  // is missing.
+  void checkReach(const core::LumpEntry& lump) {
+    if (lump.offset + lump.size <= length_) return;
+    if (damagedLumps_++ > 0) return;
+    firstDamage_ = "the " + std::string(lumpKind(lump)) + " lump of " + mapName(current_.marker) +
+                   " (" + std::to_string(lump.size) + " bytes at offset " +
+                   std::to_string(lump.offset) + ") reaches past the end of the file (" +
+                   std::to_string(length_) + " bytes)";
+  }
+
   common::Files& files_;
   int channel_;
+  std::uint64_t length_;
   const CensusChoices& choices_;
   const core::MapId& mapId_;
-  const CensusMapSink& sink_;
+  CensusWadSink& sink_;
   CensusMap current_;  // the map of the last THINGS entry, while open_
   bool open_ = false;
+  bool hexen_ = false;    // a BEHAVIOR entry came after the open map's THINGS entry
+  bool anyMap_ = false;   // a THINGS or TEXTMAP entry was met
+  bool first_ = true;     // no entry was handled before this one
+  std::string previous_;  // the name of the entry before the one being dispatched
+  std::uint64_t damagedLumps_ = 0;
+  std::string firstDamage_;
   core::TallyMemo memo_;  // of this WAD
 };
 
-constexpr std::array<std::string_view, 3> kSkillTexts{"1-2", "3", "4-5"};
-constexpr std::array<std::string_view, 8> kLineColumns{"exits",        "secret_exits", "crushers",
-                                                       "teleporters",  "movers",       "secrets",
-                                                       "damage_areas", "reject_bytes"};
+// The maps of a WAD to a function, its notes and problems nowhere.
+class MapsOnly final : public CensusWadSink {
+ public:
+  explicit MapsOnly(const CensusMapSink& sink) : sink_(sink) {}
+  void map(const CensusMap& map) override { sink_(map); }
 
-std::vector<std::string_view> columnNames() {
-  std::vector<std::string_view> names{"file", "map", "skill", "multiplayer"};
-  for (const core::CountedThing& thing : core::kCountedThings)
-    names.push_back(core::censusHeading(thing));
-  names.push_back("health");
-  names.push_back("armor");
-  names.insert(names.end(), kLineColumns.begin(), kLineColumns.end());
-  return names;
-}
+ private:
+  const CensusMapSink& sink_;
+};
 
-// The eight map-wide numbers in column order; absent lumps are empty.
-std::array<std::optional<std::uint64_t>, 8> lineNumbers(const CensusMap& map) {
-  std::array<std::optional<std::uint64_t>, 8> numbers;
-  if (map.lines) {
-    numbers[0] = map.lines->exits;
-    numbers[1] = map.lines->secretExits;
-    numbers[2] = map.lines->crushers;
-    numbers[3] = map.lines->teleporters;
-  }
-  if (map.sectors) {
-    numbers[4] = map.sectors->movers;
-    numbers[5] = map.sectors->levelSecrets;
-    numbers[6] = map.sectors->damageAreas;
-  }
-  numbers[7] = map.rejectBytes;
-  return numbers;
-}
-
-// RFC 4180: a field holding a comma, a quote, CR or LF is quoted, its quotes doubled.
-void putCsvText(std::string& out, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out += text;
-    return;
-  }
-  out += '"';
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
+// The skill levels of the three groups, lowest and highest.
+constexpr std::array<std::array<int, 2>, 3> kSkillLevels{{{1, 2}, {3, 3}, {4, 5}}};
 
 template <class Integer>
 void putNumber(std::string& out, Integer value) {
@@ -144,11 +205,17 @@ std::size_t utf8Length(std::string_view bytes) {
 }  // namespace
 
 void censusWad(common::Files& files, int channel, const CensusChoices& choices,
-               const CensusMapSink& sink) {
+               CensusWadSink& sink) {
   core::MapId mapId;
   CensusHandlers handlers(files, channel, choices, mapId, sink);
   core::walkDirectory(files, channel, mapId, handlers);
-  handlers.finish();
+  handlers.end();
+}
+
+void censusWad(common::Files& files, int channel, const CensusChoices& choices,
+               const CensusMapSink& sink) {
+  MapsOnly maps(sink);
+  censusWad(files, channel, choices, maps);
 }
 
 std::string censusText(std::string_view bytes) {
@@ -171,60 +238,72 @@ std::string censusText(std::string_view bytes) {
   return text;
 }
 
-// The column names, the fixed punctuation between the values and the three skill texts are
-// written once per writer; each row then only puts its values behind them.
+std::string shownText(std::string_view bytes) {
+  std::string text = censusText(bytes);
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return text;
+}
+
+// RFC 4180: a field holding a comma, a quote, CR or LF is quoted, its quotes doubled.
+std::string csvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string field = "\"";
+  for (char c : text) {
+    if (c == '"') field += '"';
+    field += c;
+  }
+  return field + '"';
+}
+
+// The column names and the fixed punctuation between the values are written once per
+// writer; each row then only puts its values behind them.
 CensusRowWriter::CensusRowWriter(CensusForm form, const CensusChoices& choices)
     : form_(form), choices_(choices) {
-  const std::vector<std::string_view> names = columnNames();
-  for (std::size_t i = 0; i < names.size(); ++i) {
+  const std::vector<CensusColumn>& columns = censusColumns();
+  for (std::size_t i = 0; i < columns.size(); ++i) {
     if (form_ == CensusForm::Csv) {
       leads_.emplace_back(i == 0 ? "" : ",");
     } else {
       std::string lead(i == 0 ? "{" : ",");
-      lead += nlohmann::json(names[i]).dump();
+      lead += nlohmann::json(columns[i].name).dump();
       lead += ':';
       leads_.push_back(std::move(lead));
     }
   }
   rowEnd_ = form_ == CensusForm::Csv ? "\n" : "}\n";
   null_ = form_ == CensusForm::Csv ? "" : "null";
-  for (std::size_t group = 0; group < skills_.size(); ++group)
-    skills_[group] = textValue(kSkillTexts[group]);
+  multiplayer_ = choices_.multiplayer == core::Multiplayer::Include ? "true" : "false";
 }
 
-std::string CensusRowWriter::textValue(std::string_view text) const {
-  std::string value;
-  if (form_ == CensusForm::Csv) {
-    putCsvText(value, text);
-  } else {
-    value = nlohmann::json(text).dump();
-  }
-  return value;
+std::string CensusRowWriter::nameValue(std::string_view text) const {
+  if (form_ == CensusForm::Csv) return csvField(shownText(text));
+  return nlohmann::json(censusText(text)).dump();
 }
 
 std::string CensusRowWriter::header() const {
   if (form_ != CensusForm::Csv) return {};
   std::string line;
-  for (std::string_view name : columnNames()) {
+  for (const CensusColumn& column : censusColumns()) {
     if (!line.empty()) line += ',';
-    line += name;
+    line += column.name;
   }
   line += '\n';
   return line;
 }
 
-void CensusRowWriter::appendRows(std::string& out, std::string_view file, const CensusMap& map) {
+std::size_t CensusRowWriter::appendRows(std::string& out, std::string_view file,
+                                        const CensusMap& map) {
   if (file != file_ || fileValue_.empty()) {
     file_ = file;
-    fileValue_ = textValue(file);
+    fileValue_ = nameValue(file);
   }
-  const std::string mapValue = textValue(map.map);
-  const std::string_view multiplayer =
-      choices_.multiplayer == core::Multiplayer::Include ? "true" : "false";
-  const auto lines = lineNumbers(map);
-  for (int group = 1; group <= 3; ++group) {
-    if (!core::selects(choices_.skill, group)) continue;
-    const core::ThingTally& tally = map.tallies[static_cast<std::size_t>(group - 1)];
+  const std::string markerValue = nameValue(map.marker);
+  const std::string mapValue = nameValue(map.map);
+  std::size_t rows = 0;
+  for (std::size_t group = 0; group < 3; ++group) {
+    if (!core::selects(choices_.skill, static_cast<int>(group + 1))) continue;
+    const core::ThingTally& tally = map.tallies[group];
     auto lead = leads_.begin();
     const auto put = [&](std::string_view value) {
       out += *lead++;
@@ -234,22 +313,92 @@ void CensusRowWriter::appendRows(std::string& out, std::string_view file, const 
       out += *lead++;
       putNumber(out, number);
     };
-    put(fileValue_);
-    put(mapValue);
-    put(skills_[static_cast<std::size_t>(group - 1)]);
-    put(multiplayer);
-    for (std::uint64_t count : tally.counts) putCount(count);
-    putCount(core::healthPoints(tally));
-    putCount(core::armorPoints(tally));
-    for (const auto& number : lines) {
-      if (number) {
-        putCount(*number);
+    const auto putPresent = [&](const auto& lump, auto field) {
+      if (lump) {
+        putCount((*lump).*field);
       } else {
         put(null_);
       }
+    };
+    for (const CensusColumn& column : censusColumns()) {
+      switch (column.kind) {
+        using enum ColumnKind;
+        case File:
+          put(fileValue_);
+          break;
+        case Marker:
+          put(markerValue);
+          break;
+        case Map:
+          put(mapValue);
+          break;
+        case SkillLow:
+          putCount(kSkillLevels[group][0]);
+          break;
+        case SkillHigh:
+          putCount(kSkillLevels[group][1]);
+          break;
+        case Multiplayer:
+          put(multiplayer_);
+          break;
+        case Thing:
+          putCount(tally[column.thing->counter]);
+          break;
+        case Monsters:
+          putCount(core::monsterCount(tally));
+          break;
+        case MonsterHitPoints:
+          putCount(core::monsterHitPoints(tally));
+          break;
+        case Health:
+          putCount(core::healthPoints(tally));
+          break;
+        case Armor:
+          putCount(core::armorPoints(tally));
+          break;
+        case Things:
+          putCount(tally.records);
+          break;
+        case Linedefs:
+          putPresent(map.lines, &core::LineTally::records);
+          break;
+        case Sectors:
+          putPresent(map.sectors, &core::SectorTally::records);
+          break;
+        case Exits:
+          putPresent(map.lines, &core::LineTally::exits);
+          break;
+        case SecretExits:
+          putPresent(map.lines, &core::LineTally::secretExits);
+          break;
+        case Crushers:
+          putPresent(map.lines, &core::LineTally::crushers);
+          break;
+        case Teleporters:
+          putPresent(map.lines, &core::LineTally::teleporters);
+          break;
+        case Movers:
+          putPresent(map.sectors, &core::SectorTally::movers);
+          break;
+        case Secrets:
+          putPresent(map.sectors, &core::SectorTally::levelSecrets);
+          break;
+        case DamageAreas:
+          putPresent(map.sectors, &core::SectorTally::damageAreas);
+          break;
+        case RejectBytes:
+          if (map.rejectBytes) {
+            putCount(*map.rejectBytes);
+          } else {
+            put(null_);
+          }
+          break;
+      }
     }
     out += rowEnd_;
+    ++rows;
   }
+  return rows;
 }
 
 }  // namespace census

@@ -26,5 +26,9 @@ void StandardStreams::progress(std::string_view line) { platform::showErrorLine(
 bool StandardStreams::outputIsTerminal() { return platform::standardOutputIsTerminal(); }
 bool StandardStreams::errorIsTerminal() { return platform::standardErrorIsTerminal(); }
 std::size_t StandardStreams::errorColumns() { return platform::standardErrorColumns(); }
+std::size_t StandardStreams::input(std::span<std::uint8_t> buffer, bool& failed) {
+  return platform::readStandardInput(buffer, failed);
+}
+int StandardStreams::interruption() { return platform::interruptionStatus(); }
 
 }  // namespace census

@@ -2,6 +2,8 @@
 // Where the census writes: the seam, and standard output and standard error behind it.
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace census {
@@ -20,6 +22,11 @@ class CensusStreams {
   virtual bool errorIsTerminal() = 0;
   // The width in columns of the terminal of standard error; 0 when it is not known.
   virtual std::size_t errorColumns() = 0;
+  // Reads standard input into the buffer: the bytes read, 0 at its end or when it failed.
+  virtual std::size_t input(std::span<std::uint8_t> buffer, bool& failed) = 0;
+  // 0, or once the census was asked to end (an interrupt, a request to end, a hang-up) the
+  // status to end with.
+  virtual int interruption() = 0;
 };
 
 // The process's standard output and standard error.
@@ -32,6 +39,8 @@ class StandardStreams final : public CensusStreams {
   bool outputIsTerminal() override;
   bool errorIsTerminal() override;
   std::size_t errorColumns() override;
+  std::size_t input(std::span<std::uint8_t> buffer, bool& failed) override;
+  int interruption() override;
   // Whether a write to standard output failed.
   bool outputFailed() const { return outputFailed_; }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "census/archive.h"
 #include "census/rows.h"
@@ -38,11 +39,14 @@ class HeldFileSystem final : public common::FileSystem {
 
 class Worker final : public ArchiveVisitor {
  public:
-  Worker(const CensusOptions& options, OrderedOutput& output, std::size_t memberMemory)
+  Worker(const CensusOptions& options, OrderedOutput& output, CensusStreams& streams,
+         std::size_t memberMemory)
       : options_(options),
         output_(output),
+        streams_(streams),
         writer_(options.form, options.choices),
-        store_(memberMemory) {}
+        store_(memberMemory),
+        input_(memberMemory) {}
 
   void examine(std::size_t index, const CensusItem& item) {
     index_ = index;
@@ -50,6 +54,8 @@ class Worker final : public ArchiveVisitor {
     output_.started(index, item.shown);
     if (item.kind == CensusItem::Kind::Problem) {
       output_.problem(index, item.shown, item.problem);
+    } else if (item.kind == CensusItem::Kind::Standard) {
+      examineInput(item.shown);
     } else {
       std::string reason;
       std::unique_ptr<common::OpenFile> file = platform::openPlainFile(item.path, reason);
@@ -72,44 +78,109 @@ class Worker final : public ArchiveVisitor {
   }
 
  private:
+  // The rows, notes and problems of one WAD, to the output.
+  class WadSink final : public CensusWadSink {
+   public:
+    WadSink(Worker& worker, const std::string& shown)
+        : worker_(worker), shown_(shown), fileText_(censusText(shown)) {}
+    ~WadSink() override { flush(); }
+    WadSink(const WadSink&) = delete;
+    WadSink& operator=(const WadSink&) = delete;
+
+    void map(const CensusMap& map) override {
+      ++maps_;
+      rows_ += worker_.writer_.appendRows(text_, fileText_, map);
+      if (text_.size() >= kChunkBytes) flush();
+    }
+    void note(const std::string& text) override {
+      flush();
+      worker_.output_.note(worker_.index_, shown_, text);
+    }
+    void problem(const std::string& text) override {
+      flush();
+      worker_.output_.problem(worker_.index_, shown_, text);
+    }
+    bool stopped() override { return worker_.output_.stopped(); }
+
+    // The rows so far, to the output: whole rows only, so that an interrupt after them leaves
+    // the output whole.
+    void flush() {
+      worker_.output_.write(worker_.index_, text_);
+      text_.clear();
+    }
+    std::size_t maps() const { return maps_; }
+    std::size_t rows() const { return rows_; }
+
+   private:
+    Worker& worker_;
+    const std::string& shown_;
+    const std::string fileText_;
+    std::string text_;
+    std::size_t maps_ = 0;
+    std::size_t rows_ = 0;
+  };
+
   std::string memberShown(std::string_view name) const {
     return *archiveShown_ + "::" + std::string(name);
+  }
+
+  // Standard input, held as an archive's member is: a zip archive when it starts as one.
+  void examineInput(const std::string& shown) {
+    input_.clear();
+    std::vector<std::uint8_t> block(kChunkBytes);
+    bool failed = false;
+    std::string reason;
+    while (const std::size_t got = streams_.input(block, failed)) {
+      if (!input_.append(std::span(block.data(), got), reason)) {
+        output_.problem(index_, shown, "standard input cannot be held: " + reason);
+        return;
+      }
+    }
+    if (failed) {
+      output_.problem(index_, shown, "read error");
+      return;
+    }
+    std::array<std::uint8_t, 4> start{};
+    std::size_t got = 0;
+    std::unique_ptr<common::OpenFile> file = input_.open();
+    if (file->readAt(0, start, got)) got = 0;
+    if (got == start.size() && start[0] == 'P' && start[1] == 'K' && start[2] == 3 &&
+        start[3] == 4) {
+      readArchive(*file, store_, *this);
+    } else {
+      examineWad(shown, std::move(file));
+    }
+    input_.clear();
   }
 
   void examineWad(const std::string& shown, std::unique_ptr<common::OpenFile> file) {
     constexpr int kChannel = 1;
     HeldFileSystem fileSystem(std::move(file));
     common::Files files(fileSystem);
-    std::string rows;
+    WadSink sink(*this, shown);
     try {
       files.openFile(shown, kChannel, common::Access::ReadOnly);
       std::array<std::uint8_t, core::kWadKindBytes> kind{};
       files.readBytesAt(kChannel, 1, kind);
       const std::string_view text(reinterpret_cast<const char*>(kind.data()), kind.size());
+      output_.counted(1, 0, 0);
       if (files.fileLength(kChannel) < kind.size() || !core::isWadKind(text)) {
         output_.problem(index_, shown, "not a WAD file (it does not start with IWAD or PWAD)");
         return;
       }
-      const std::string fileText = censusText(shown);
-      censusWad(files, kChannel, options_.choices, [&](const CensusMap& map) {
-        writer_.appendRows(rows, fileText, map);
-        if (rows.size() >= kChunkBytes) {
-          output_.write(index_, rows);
-          rows.clear();
-        }
-      });
-      output_.write(index_, rows);
+      censusWad(files, kChannel, options_.choices, sink);
     } catch (const common::Failure& failure) {
-      output_.write(index_, rows);
-      output_.problem(index_, shown,
-                      "read error (" + std::string(common::faultMessage(failure.fault())) + ")");
+      sink.problem("read error (" + std::string(common::faultMessage(failure.fault())) + ")");
     }
+    output_.counted(0, sink.maps(), sink.rows());
   }
 
   const CensusOptions& options_;
   OrderedOutput& output_;
+  CensusStreams& streams_;
   CensusRowWriter writer_;
   MemberStore store_;
+  MemberStore input_;  // standard input, for a PATH "-"
   std::size_t index_ = 0;
   const std::string* archiveShown_ = nullptr;
 };
@@ -117,10 +188,11 @@ class Worker final : public ArchiveVisitor {
 }  // namespace
 
 void runWorker(const std::vector<CensusItem>& items, std::atomic<std::size_t>& next,
-               const CensusOptions& options, OrderedOutput& output, std::size_t memberMemory) {
-  Worker worker(options, output, memberMemory);
+               const CensusOptions& options, OrderedOutput& output, CensusStreams& streams,
+               std::size_t memberMemory) {
+  Worker worker(options, output, streams, memberMemory);
   for (std::size_t index = next++; index < items.size(); index = next++) {
-    if (output.broken()) {
+    if (output.stopped()) {
       output.finish(index);  // its rows could not be written
     } else {
       worker.examine(index, items[index]);

@@ -16,8 +16,9 @@ namespace census {
 // One worker's part of the census, until every item is taken; the workers of one census share
 // `next`. memberMemory: how much of an archive's member this worker holds in memory before
 // the member goes to a scratch file. Once the output is broken, the items left are only
-// finished.
+// finished. Standard input (a PATH "-") is read through the streams.
 void runWorker(const std::vector<CensusItem>& items, std::atomic<std::size_t>& next,
-               const CensusOptions& options, OrderedOutput& output, std::size_t memberMemory);
+               const CensusOptions& options, OrderedOutput& output, CensusStreams& streams,
+               std::size_t memberMemory);
 
 }  // namespace census

@@ -80,14 +80,16 @@ LineTally countLinedefs(common::Files& files, int channel, const LumpEntry& lump
   const auto& kinds =
       crushers == CrusherSet::With141 ? kLineKindsWith141.of : kLineKindsWithout141.of;
   std::array<std::uint64_t, 5> byKind{};
+  LineTally tally;
   RecordBlocks blocks(files, channel, lump, kLinedefSize);
   while (blocks.next()) {
     const auto bytes = blocks.block();
     // A partial last record is classified when its special's low byte is inside the lump.
-    for (std::size_t at = 0; at + kLineSpecialAt < bytes.size(); at += kLinedefSize)
+    for (std::size_t at = 0; at + kLineSpecialAt < bytes.size(); at += kLinedefSize) {
       ++byKind[static_cast<std::size_t>(kinds[bytes[at + kLineSpecialAt]])];
+      ++tally.records;
+    }
   }
-  LineTally tally;
   tally.exits = byKind[static_cast<std::size_t>(LineKind::Exit)];
   tally.secretExits = byKind[static_cast<std::size_t>(LineKind::SecretExit)];
   tally.crushers = byKind[static_cast<std::size_t>(LineKind::Crusher)];
@@ -97,14 +99,16 @@ LineTally countLinedefs(common::Files& files, int channel, const LumpEntry& lump
 
 SectorTally countSectors(common::Files& files, int channel, const LumpEntry& lump) {
   std::array<std::uint64_t, 4> byKind{};
+  SectorTally tally;
   RecordBlocks blocks(files, channel, lump, kSectorSize);
   while (blocks.next()) {
     const auto bytes = blocks.block();
     // A sector is classified at the last byte of its record, so a partial last record never is.
-    for (std::size_t at = 0; at + kSectorSize <= bytes.size(); at += kSectorSize)
+    for (std::size_t at = 0; at + kSectorSize <= bytes.size(); at += kSectorSize) {
       ++byKind[static_cast<std::size_t>(kSectorKinds.of[bytes[at + kSectorSpecialAt]])];
+      ++tally.records;
+    }
   }
-  SectorTally tally;
   tally.movers = byKind[static_cast<std::size_t>(SectorKind::Mover)];
   tally.levelSecrets = byKind[static_cast<std::size_t>(SectorKind::LevelSecret)];
   tally.damageAreas = byKind[static_cast<std::size_t>(SectorKind::DamageArea)];

@@ -17,6 +17,9 @@ struct LineTally {
   std::uint64_t secretExits = 0;
   std::uint64_t crushers = 0;
   std::uint64_t teleporters = 0;
+  // The records the count read: a last cut record whose special's low byte is inside the
+  // lump included, none that begins past the end of the file.
+  std::uint64_t records = 0;
   bool operator==(const LineTally&) const = default;
 };
 
@@ -24,6 +27,9 @@ struct SectorTally {
   std::uint64_t movers = 0;
   std::uint64_t levelSecrets = 0;
   std::uint64_t damageAreas = 0;
+  // The records the count read: whole records only, none that begins past the end of the
+  // file.
+  std::uint64_t records = 0;
   bool operator==(const SectorTally&) const = default;
 };
 

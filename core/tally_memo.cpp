@@ -30,6 +30,7 @@ void add(ThingTallies& into, const ThingTallies& more) {
   for (std::size_t g = 0; g < into.size(); ++g) {
     for (std::size_t c = 0; c < into[g].counts.size(); ++c) into[g].counts[c] += more[g].counts[c];
     into[g].fb += more[g].fb;
+    into[g].records += more[g].records;
   }
 }
 

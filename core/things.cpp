@@ -81,9 +81,12 @@ void tallyThings(common::Files& files, int channel, const LumpEntry& lump, Skill
   // last byte (9) is, so only the report program counts a final record of 9 bytes.
   const std::size_t needed = countAt == CountAt::FlagsByte ? 9 : 10;
 
+  std::uint64_t records = 0;
   RecordBlocks blocks(files, channel, lump, kThingSize);
   while (blocks.next()) {
     const auto bytes = blocks.block();
+    // Whole records, and a cut last one that reaches the byte it is counted at.
+    records += (bytes.size() + kThingSize - needed) / kThingSize;
     for (std::size_t at = 0; at + needed <= bytes.size(); at += kThingSize) {
       const std::uint32_t type = bytes[at + 6] | static_cast<std::uint32_t>(bytes[at + 7]) << 8;
       const int counter = counterOfType(type);
@@ -94,6 +97,7 @@ void tallyThings(common::Files& files, int channel, const LumpEntry& lump, Skill
       }
     }
   }
+  for (ThingTally& tally : tallies) tally.records += records;
 }
 
 std::int64_t healthPoints(const ThingTally& tally) {

@@ -21,6 +21,10 @@ struct ThingTally {
   // Kept as it is: FB has a column in the report's screen summary and nowhere else, and no
   // thing type feeds it, not even type 76, so it stays 0.
   std::uint64_t fb = 0;
+  // The THINGS records the count read, whatever their type and flags: a last cut record
+  // included where the count includes it, none that begins past the end of the file. The
+  // same in all three groups.
+  std::uint64_t records = 0;
   std::uint64_t operator[](Counter c) const { return counts[static_cast<int>(c)]; }
   std::uint64_t& operator[](Counter c) { return counts[static_cast<int>(c)]; }
 };

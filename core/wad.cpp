@@ -84,6 +84,8 @@ void parseMarker(const LumpEntry& entry, MapId& mapId) {
 void walkDirectory(common::Files& files, int channel, MapId& mapId, WalkHandlers& handlers) {
   const WadHeader header = readHeader(files, channel);
   const std::uint64_t length = files.fileLength(channel);
+  if (header.directoryOffset + header.lumpCount * kEntrySize > length)
+    handlers.directoryPastEnd(header, length);
 
   // Entries that begin inside the file are read; the one that straddles its end gets zeros
   // for its missing bytes. Every entry after it is all zeros and goes over in one call.

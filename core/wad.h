@@ -66,6 +66,10 @@ class WalkHandlers {
   virtual void reject(const LumpEntry&) {}
   virtual void sectors(const LumpEntry&) {}
   virtual void afterDispatch(const LumpEntry&) {}
+  // The directory that the header declares reaches past the end of the file (of
+  // fileLength bytes): what lies past the end reads as zeros. Called once, before the
+  // first entry.
+  virtual void directoryPastEnd(const WadHeader&, std::uint64_t /*fileLength*/) {}
   // By default each zero entry goes through beforeDispatch and afterDispatch.
   virtual void zeroEntries(std::uint64_t count);
 };

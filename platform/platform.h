@@ -6,7 +6,9 @@
 // (the DOS-like names, the Windows name rules, the choice of tone output) live in common/.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -172,10 +174,21 @@ class CensusStandardStreams {
 // A Windows console gets it through the console's own calls, as it shows no escape sequences.
 void showErrorLine(std::string_view line);
 
-// From now on an interrupt (Ctrl+C, and Ctrl+Break on Windows) or a request to end first
-// erases the line the cursor stands on in the terminal of standard error, then ends the
-// program as it would have ended; a signal that is ignored stays ignored.
-void eraseErrorLineWhenInterrupted();
+// From now on an interrupt (Ctrl+C, and Ctrl+Break on Windows), a request to end (SIGTERM)
+// or a hang-up (SIGHUP) does not end the program: it is only noted, and interruptionStatus()
+// tells the status the program is to end with (130, 143, 129), so that it can end where its
+// output is whole. A signal that is ignored stays ignored. A closed console window still ends
+// the program at once.
+void watchInterruptions();
+// 0 until an interruption was noted.
+int interruptionStatus();
+
+// Reads standard input, as bytes whatever the system: the bytes read into the buffer, 0 at
+// its end or when the read failed (failed is then true).
+std::size_t readStandardInput(std::span<std::uint8_t> buffer, bool& failed);
+
+// The processors the process may run on (its affinity), at least 1.
+std::size_t usableProcessors();
 
 // Whether standard output or standard error is a terminal.
 bool standardOutputIsTerminal();

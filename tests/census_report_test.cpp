@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -135,8 +136,32 @@ std::vector<std::string> censusRows(const Bytes& wad, int skill, bool multiplaye
   std::string out;
   census::censusWad(opened.files(), opened.channel(), choices,
                     [&](const census::CensusMap& map) { writer.appendRows(out, "M.WAD", map); });
+  // The columns the report shows too, in the report's order: the map, the group, the
+  // multiplayer answer, the counters, the points, and the lines, sectors and reject.
+  std::vector<std::string> names = splitLines(writer.header(), ",");
+  names.back().pop_back();  // the line end
+  const auto at = [&](const std::string& name) {
+    return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+  };
+  std::vector<std::size_t> shown{at("map"), at("skill_low"), at("multiplayer")};
+  for (std::size_t i = at("coop1"); i <= at("blue_key"); ++i) shown.push_back(i);
+  shown.push_back(at("health"));
+  shown.push_back(at("armor"));
+  for (std::size_t i = at("exits"); i <= at("reject_bytes"); ++i) shown.push_back(i);
+  EXPECT_EQ(names.size(), 79u);
+  EXPECT_EQ(shown.size(), 3u + 58u + 2u + 8u);
   std::vector<std::string> rows;
-  for (const std::string& line : splitLines(out, "\n")) rows.push_back(line.substr(6));
+  for (const std::string& line : splitLines(out, "\n")) {
+    std::vector<std::string> fields = splitLines(line, ",");
+    if (line.back() == ',') fields.emplace_back();
+    EXPECT_EQ(fields.size(), names.size()) << line;
+    fields.resize(names.size());
+    static const std::map<std::string, std::string> kGroups{{"1", "1-2"}, {"3", "3"}, {"4", "4-5"}};
+    fields[at("skill_low")] = kGroups.at(fields[at("skill_low")]);
+    std::vector<std::string> picked;
+    for (std::size_t i : shown) picked.push_back(fields[i]);
+    rows.push_back(joined(picked));
+  }
   return rows;
 }
 

@@ -27,21 +27,28 @@
 
 namespace {
 
+using census::CensusOptions;
 using testsupport::Bytes;
 using testsupport::join;
 using testsupport::linedef;
+using testsupport::put4;
 using testsupport::ScratchFolder;
 using testsupport::sector;
 using testsupport::thing;
 using testsupport::WadBuilder;
 
 const std::string kHeader =
-    "file,map,skill,multiplayer,coop1,coop2,coop3,coop4,deathmatch,"
-    "GAR,FGR,GOL,NGO,GGH,NGG,UW,UWG,SCL,WER,DIS,OPH,IL,MAU,DSP,"
-    "GAU,ECB,DCL,HLS,PXR,FMC,WCR,ECA,COB,LRS,FLB,MSP,CGE,ECQ,EOB,GRS,IOB,PMS,BGH,"
-    "CRV,QFL,MYU,SIL,ENS,TCH,MAP,SSP,TOP,RIN,WOW,CAO,EGG,BOM,SPO,SSS,YKE,GKE,BKE,"
-    "health,armor,exits,secret_exits,crushers,teleporters,movers,secrets,damage_areas,"
-    "reject_bytes";
+    "file,marker,map,skill_low,skill_high,multiplayer,coop1,coop2,coop3,coop4,deathmatch,"
+    "gargoyle,fire_gargoyle,golem,nitrogolem,golem_ghost,nitrogolem_ghost,undead_warrior,"
+    "undead_warrior_ghost,sabreclaw,weredragon,disciple,ophidian,iron_lich,maulotaur,dsparil,"
+    "gauntlets,ethereal_crossbow,dragon_claw,hellstaff,phoenix_rod,firemace,wand_crystal,"
+    "ethereal_arrows,claw_orb,lesser_runes,flame_orb,mace_spheres,crystal_geode,arrow_quiver,"
+    "energy_orb,greater_runes,inferno_orb,mace_sphere_pile,bag_of_holding,"
+    "crystal_vial,quartz_flask,mystic_urn,silver_shield,enchanted_shield,torch,map_scroll,"
+    "shadowsphere,tome_of_power,ring_of_invincibility,wings_of_wrath,chaos_device,morph_ovum,"
+    "time_bomb,pod,pod_generator,yellow_key,green_key,blue_key,"
+    "monsters,monster_hit_points,health,armor,things,linedefs,sectors,"
+    "exits,secret_exits,crushers,teleporters,movers,secrets,damage_areas,reject_bytes";
 
 std::vector<std::string> split(const std::string& text, char separator) {
   std::vector<std::string> parts;
@@ -52,26 +59,30 @@ std::vector<std::string> split(const std::string& text, char separator) {
   return parts;
 }
 
-// An expected row: the named columns as given, every other count 0, and the eight map-wide
-// columns empty unless given.
+// An expected row: the named columns as given, every other count 0, the marker the first
+// word of the map heading, and the lump-wide columns from linedefs on empty unless given.
 struct Row {
   std::string map;
-  std::string skill;
+  std::string skill;  // "1-2", "3" or "4-5"
   std::map<std::string, std::string> values;
 };
 
 std::string csvRow(const std::string& file, bool multiplayer, const Row& row) {
+  static const std::map<std::string, std::pair<std::string, std::string>> kSkills{
+      {"1-2", {"1", "2"}}, {"3", {"3", "3"}}, {"4-5", {"4", "5"}}};
+  static const std::vector<std::string> kLumpWide{
+      "linedefs",    "sectors", "exits",   "secret_exits", "crushers",
+      "teleporters", "movers",  "secrets", "damage_areas", "reject_bytes"};
   std::string line;
   for (const std::string& column : split(kHeader, ',')) {
     std::string value = "0";
     if (column == "file") value = file;
+    if (column == "marker") value = row.map.substr(0, row.map.find(' '));
     if (column == "map") value = row.map;
-    if (column == "skill") value = row.skill;
+    if (column == "skill_low") value = kSkills.at(row.skill).first;
+    if (column == "skill_high") value = kSkills.at(row.skill).second;
     if (column == "multiplayer") value = multiplayer ? "true" : "false";
-    static const std::vector<std::string> kMapWide{"exits",        "secret_exits", "crushers",
-                                                   "teleporters",  "movers",       "secrets",
-                                                   "damage_areas", "reject_bytes"};
-    if (std::find(kMapWide.begin(), kMapWide.end(), column) != kMapWide.end()) value = "";
+    if (std::find(kLumpWide.begin(), kLumpWide.end(), column) != kLumpWide.end()) value = "";
     if (auto found = row.values.find(column); found != row.values.end()) value = found->second;
     line += (line.empty() ? "" : ",") + value;
   }
@@ -79,9 +90,14 @@ std::string csvRow(const std::string& file, bool multiplayer, const Row& row) {
 }
 
 const std::map<std::string, std::string> kNoLines{};
+// The row of a WAD of one Gargoyle, and of one Golem.
+const std::map<std::string, std::string> kOneGargoyle{
+    {"gargoyle", "1"}, {"monsters", "1"}, {"monster_hit_points", "40"}, {"things", "1"}};
+const std::map<std::string, std::string> kOneGolem{
+    {"golem", "1"}, {"monsters", "1"}, {"monster_hit_points", "80"}, {"things", "1"}};
 std::map<std::string, std::string> with(std::map<std::string, std::string> a,
                                         const std::map<std::string, std::string>& b) {
-  a.insert(b.begin(), b.end());
+  for (const auto& [column, value] : b) a[column] = value;
   return a;
 }
 
@@ -100,6 +116,18 @@ class FakeStreams final : public census::CensusStreams {
   bool outputIsTerminal() override { return false; }
   bool errorIsTerminal() override { return terminal_; }
   std::size_t errorColumns() override { return columns; }
+  std::size_t input(std::span<std::uint8_t> buffer, bool& failed) override {
+    failed = inputFails;
+    const std::size_t got = std::min(buffer.size(), in.size() - std::min(in.size(), inAt));
+    std::copy_n(in.begin() + static_cast<std::ptrdiff_t>(inAt), got, buffer.begin());
+    inAt += got;
+    return failed ? 0 : got;
+  }
+  int interruption() override { return out.size() >= interruptAfter ? 143 : 0; }
+  std::string in;  // standard input
+  std::size_t inAt = 0;
+  bool inputFails = false;
+  std::size_t interruptAfter = SIZE_MAX;  // bytes of output after which a SIGTERM comes
   std::string out;
   std::string err;
   std::size_t writable = SIZE_MAX;  // bytes standard output takes before it fails
@@ -156,6 +184,7 @@ TEST_P(WadRows, AreTheReportsNumbers) {
 
 // clang-format off
 const std::map<std::string, std::string> kWholeMapLines{
+    {"things", "5"}, {"linedefs", "8"}, {"sectors", "4"},
     {"exits", "3"},  {"secret_exits", "2"}, {"crushers", "1"},     {"teleporters", "1"},
     {"movers", "1"}, {"secrets", "1"},      {"damage_areas", "1"}, {"reject_bytes", "13"}};
 // clang-format on
@@ -186,22 +215,22 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 false,
                 {{"E1M1", "1-2",
-                  with({{"GAR", "1"}, {"coop1", "1"}, {"MYU", "1"}, {"deathmatch", "1"},
+                  with({{"gargoyle", "1"}, {"monsters", "1"}, {"monster_hit_points", "40"}, {"coop1", "1"}, {"mystic_urn", "1"}, {"deathmatch", "1"},
                         {"health", "99"}},
                        kWholeMapLines)},
                  {"E1M1", "3",
-                  with({{"GAR", "1"}, {"coop1", "1"}, {"CRV", "1"}, {"deathmatch", "1"},
+                  with({{"gargoyle", "1"}, {"monsters", "1"}, {"monster_hit_points", "40"}, {"coop1", "1"}, {"crystal_vial", "1"}, {"deathmatch", "1"},
                         {"health", "10"}},
                        kWholeMapLines)},
                  {"E1M1", "4-5",
-                  with({{"GAR", "1"}, {"coop1", "1"}, {"CRV", "1"}, {"deathmatch", "1"},
+                  with({{"gargoyle", "1"}, {"monsters", "1"}, {"monster_hit_points", "40"}, {"coop1", "1"}, {"crystal_vial", "1"}, {"deathmatch", "1"},
                         {"health", "10"}},
                        kWholeMapLines)}}},
         WadCase{"no marker and no other map lump: an empty map and empty map-wide columns",
                 WadBuilder().lump("THINGS", thing(2005, 0)).bytes(),
                 {"--skill", "2"},
                 false,
-                {{"", "3", {{"GAU", "1"}}}}},
+                {{"", "3", {{"gauntlets", "1"}, {"things", "1"}}}}},
         WadCase{"both kinds of marker give both headings, the episode's first",
                 WadBuilder().marker("MAP07").marker("E2M5").lump("THINGS", {}).bytes(),
                 {"--skill", "1"},
@@ -222,9 +251,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--skill", "3"},
                 false,
                 {{"E1M1", "4-5",
-                  {{"exits", "1"}, {"secret_exits", "0"}, {"crushers", "0"},
+                  {{"linedefs", "1"}, {"exits", "1"}, {"secret_exits", "0"}, {"crushers", "0"},
                    {"teleporters", "0"}, {"reject_bytes", "5"}}},
-                 {"E1M2", "4-5", {{"movers", "0"}, {"secrets", "1"}, {"damage_areas", "0"}}}}},
+                 {"E1M2", "4-5",
+                  {{"sectors", "1"}, {"movers", "0"}, {"secrets", "1"},
+                   {"damage_areas", "0"}}}}},
         WadCase{"multiplayer-only objects counted: flags 16 everywhere, 17 in group 1, "
                 "48 is no multiplayer flag",
                 WadBuilder()
@@ -233,7 +264,12 @@ INSTANTIATE_TEST_SUITE_P(
                     .bytes(),
                 {"--skill", "6", "--multiplayer"},
                 true,
-                {{"MAP01", "1-2", {{"GAR", "3"}}}, {"MAP01", "4-5", {{"GAR", "2"}}}}},
+                {{"MAP01", "1-2",
+                  {{"gargoyle", "3"}, {"monsters", "3"}, {"monster_hit_points", "120"},
+                   {"things", "3"}}},
+                 {"MAP01", "4-5",
+                  {{"gargoyle", "2"}, {"monsters", "2"}, {"monster_hit_points", "80"},
+                   {"things", "3"}}}}},
         WadCase{"multiplayer-only objects left out",
                 WadBuilder()
                     .marker("MAP01")
@@ -241,7 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
                     .bytes(),
                 {"--skill", "6"},
                 false,
-                {{"MAP01", "1-2", {{"GAR", "1"}}}, {"MAP01", "4-5", {{"GAR", "1"}}}}},
+                {{"MAP01", "1-2", with(kOneGargoyle, {{"things", "3"}})},
+                 {"MAP01", "4-5", with(kOneGargoyle, {{"things", "3"}})}}},
         WadCase{"cut records count where the report counts them: a thing of 9 bytes, a line "
                 "of 7, but no sector of 25",
                 WadBuilder()
@@ -253,7 +290,9 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--skill", "2"},
                 false,
                 {{"E3M9", "3",
-                  {{"GAR", "1"}, {"GOL", "1"}, {"exits", "2"}, {"secret_exits", "0"},
+                  {{"gargoyle", "1"}, {"golem", "1"}, {"monsters", "2"},
+                   {"monster_hit_points", "120"}, {"things", "2"}, {"linedefs", "2"},
+                   {"sectors", "1"}, {"exits", "2"}, {"secret_exits", "0"},
                    {"crushers", "0"}, {"teleporters", "0"}, {"movers", "0"}, {"secrets", "1"},
                    {"damage_areas", "0"}}}}},
         WadCase{"large counts stay whole: no +++ and no cut fields",
@@ -266,20 +305,149 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--skill", "2"},
                 false,
                 {{"E1M1", "3",
-                  {{"GAR", "1000"}, {"MYU", "250"}, {"ENS", "5001"}, {"health", "24750"},
-                   {"armor", "1000200"}, {"reject_bytes", "1048576"}}}}},
-        WadCase{"lumps and a directory past the end of the file read as zeros",
-                WadBuilder()
-                    .entry("THINGS", 1000000, 100)
-                    .entry("LINEDEFS", 5000000, 1400)
-                    .lumpCount(4000000)
-                    .bytes(),
-                {"--skill", "2"},
-                false,
-                {{"", "3",
-                  {{"exits", "0"}, {"secret_exits", "0"}, {"crushers", "0"},
-                   {"teleporters", "0"}}}}}));
+                  {{"gargoyle", "1000"}, {"monsters", "1000"}, {"monster_hit_points", "40000"},
+                   {"things", "6251"}, {"mystic_urn", "250"}, {"enchanted_shield", "5001"},
+                   {"health", "24750"},
+                   {"armor", "1000200"}, {"reject_bytes", "1048576"}}}}}));
 // clang-format on
+
+// --- Notes and problems of one WAD ---------------------------------------------------------
+
+// A WAD whose rows and standard error are as given: each line of `errors` follows
+// "censara: PATH: ".
+struct NoteCase {
+  const char* what;
+  Bytes wad;
+  std::vector<Row> rows;
+  std::vector<std::string> errors;
+  int status = 0;
+};
+
+class WadNotes : public testing::TestWithParam<NoteCase> {};
+
+TEST_P(WadNotes, TellWhatIsNotCountedAndWhatIsDamaged) {
+  const NoteCase& c = GetParam();
+  ScratchFolder folder;
+  const std::string path = folder.write("T.WAD", c.wad);
+  const Outcome run = census({"--csv", "--skill", "2", path});
+  std::string expected = kHeader + "\n";
+  for (const Row& row : c.rows) expected += csvRow(path, false, row);
+  std::string errors;
+  for (const std::string& line : c.errors) errors += "censara: " + path + ": " + line + "\n";
+  EXPECT_EQ(run.status, c.status) << c.what;
+  EXPECT_EQ(run.err, errors) << c.what;
+  EXPECT_EQ(run.out, expected) << c.what;
+}
+
+// A Hexen map: its things are 20 bytes long, and BEHAVIOR follows its other lumps.
+Bytes hexenThings() { return Bytes(40, 0x42); }
+
+Bytes directoryPast() {
+  Bytes wad{'P', 'W', 'A', 'D'};
+  put4(wad, 4, 1);
+  put4(wad, 8, 1000000000);
+  wad.resize(256);
+  return wad;
+}
+
+Bytes manyDeclared() {
+  return WadBuilder().marker("E1M1").lump("THINGS", thing(66, 7)).lumpCount(10000000).bytes();
+}
+
+Bytes lumpsPast() {
+  return WadBuilder()
+      .entry("THINGS", 1000000, 100)
+      .entry("LINEDEFS", 5000000, 1400)
+      .lump("SECTORS", sector(9))
+      .bytes();
+}
+
+const std::string kNotCounted = ": not counted";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Census, WadNotes,
+    testing::Values(
+        NoteCase{"a Hexen map gives a note and no row; the map after it is counted",
+                 WadBuilder().marker("MAP01").lump("THINGS", hexenThings())
+                     .lump("LINEDEFS", Bytes(16, 0)).lump("BEHAVIOR", Bytes(8, 0))
+                     .marker("MAP02").lump("THINGS", thing(68, 7)).bytes(),
+                 {{"MAP02", "3", kOneGolem}},
+                 {"MAP01 is a map in Hexen format" + kNotCounted}},
+        NoteCase{"a BEHAVIOR entry after the next THINGS entry belongs to that map",
+                 WadBuilder().marker("MAP01").lump("THINGS", thing(66, 7))
+                     .marker("MAP02").lump("THINGS", hexenThings())
+                     .lump("BEHAVIOR", {}).bytes(),
+                 {{"MAP01", "3", kOneGargoyle}},
+                 {"MAP02 is a map in Hexen format" + kNotCounted}},
+        NoteCase{"a UDMF map gives a note and no row",
+                 WadBuilder().marker("MAP01").lump("TEXTMAP", Bytes(20, 'x'))
+                     .marker("ENDMAP").bytes(),
+                 {},
+                 {"MAP01 is a map in UDMF format" + kNotCounted}},
+        NoteCase{"a WAD with lumps but no map",
+                 WadBuilder().lump("PLAYPAL", Bytes(30, 1)).lump("THING", thing(66, 7)).bytes(),
+                 {},
+                 {"no map"}},
+        NoteCase{"a WAD with no entries at all", WadBuilder().bytes(), {}, {"no map"}},
+        NoteCase{"a directory past the end of the file",
+                 directoryPast(),
+                 {},
+                 {"damaged: the directory at offset 1000000000 lies past the end of the file "
+                  "(256 bytes)", "no map"},
+                 1},
+        NoteCase{"more entries declared than the file holds: the entries there are counted",
+                 manyDeclared(),
+                 {{"E1M1", "3", kOneGargoyle}},
+                 {"damaged: the directory declares 10000000 entries, the file holds 2"},
+                 1},
+        NoteCase{"counted lumps past the end of the file: what is there is counted, the first "
+                 "one named",
+                 lumpsPast(),
+                 {{"", "3", {{"things", "0"}, {"linedefs", "0"}, {"exits", "0"},
+                             {"secret_exits", "0"}, {"crushers", "0"}, {"teleporters", "0"},
+                             {"sectors", "1"}, {"movers", "0"}, {"secrets", "1"},
+                             {"damage_areas", "0"}}}},
+                 {"damaged: the THINGS lump of a map without a marker (100 bytes at offset "
+                  "1000000) reaches past the end of the file (86 bytes), and 1 more counted "
+                  "lumps do too"},
+                 1}));
+// clang-format on
+
+TEST(Census, TheMarkerIsTheEntryBeforeThingsAndTheMapTheReportsHeading) {
+  ScratchFolder folder;
+  const std::string path = folder.write("M.WAD", WadBuilder()
+                                                     .marker("E1M6")
+                                                     .lump("THINGS", {})
+                                                     .marker("MAP07")
+                                                     .lump("THINGS", {})
+                                                     .marker("MYLEVEL")
+                                                     .lump("THINGS", {})
+                                                     .lump("THINGS", {})
+                                                     .marker("\x1b]0;x\a")
+                                                     .lump("THINGS", {})
+                                                     .bytes());
+  const Outcome csv = census({"--csv", "--skill", "1", path});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  std::string markers;
+  for (const std::string& line : split(csv.out, '\n')) {
+    const std::vector<std::string> fields = split(line, ',');
+    if (fields.size() > 2) markers += fields[1] + "|" + fields[2] + "\n";
+  }
+  EXPECT_EQ(markers,
+            "marker|map\n"
+            "E1M6|E1M6\n"
+            "MAP07|E1M6 MAP07\n"
+            "MYLEVEL|E1M6 MAP07\n"
+            "THINGS|E1M6 MAP07\n"
+            "?]0;x?|E1M6 MAP07\n");
+  // JSON keeps the control characters, escaped.
+  const Outcome json = census({"--json", "--skill", "1", path});
+  const std::vector<std::string> rows = split(json.out, '\n');
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(nlohmann::json::parse(rows[4])["marker"], "\x1b]0;x\a");
+  EXPECT_NE(rows[4].find("\"marker\":\"\\u001b]0;x\\u0007\""), std::string::npos) << rows[4];
+}
 
 TEST(Census, JsonLinesHoldTheSameColumnsAsNumbersBooleansAndNulls) {
   ScratchFolder folder;
@@ -297,18 +465,20 @@ TEST(Census, JsonLinesHoldTheSameColumnsAsNumbersBooleansAndNulls) {
     for (const auto& item : row.items()) keys.push_back(item.key());
     EXPECT_EQ(keys, columns);
     EXPECT_TRUE(row["multiplayer"].get<bool>());
-    EXPECT_TRUE(row["GAR"].is_number_unsigned());
+    EXPECT_TRUE(row["gargoyle"].is_number_unsigned());
   }
   const auto first = nlohmann::json::parse(lines[0]);
   EXPECT_EQ(first["file"], path);
   EXPECT_EQ(first["map"], "E1M1");
-  EXPECT_EQ(first["skill"], "3");
-  EXPECT_EQ(first["CRV"], 1);
+  EXPECT_EQ(first["skill_low"], 3);
+  EXPECT_EQ(first["skill_high"], 3);
+  EXPECT_EQ(first["crystal_vial"], 1);
   EXPECT_EQ(first["health"], 10);
   EXPECT_EQ(first["exits"], 3);
   EXPECT_EQ(first["reject_bytes"], 13);
   const auto last = nlohmann::json::parse(lines[3]);
-  EXPECT_EQ(last["skill"], "4-5");
+  EXPECT_EQ(last["skill_low"], 4);
+  EXPECT_EQ(last["skill_high"], 5);
   EXPECT_EQ(last["map"], "");
   EXPECT_TRUE(last["exits"].is_null());
   EXPECT_TRUE(last["reject_bytes"].is_null());
@@ -349,9 +519,15 @@ TEST(Census, ManyEntriesOverOneLargeLumpCountItOnce) {
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> lines = split(run.out, '\n');
   ASSERT_EQ(lines.size(), 20003u);
-  EXPECT_EQ(lines[20001], lines[1]);
-  EXPECT_EQ(lines[1],
-            csvRow(path, false, {"E1M1", "3", {{"GAR", "100000"}}}).substr(0, lines[1].size()));
+  EXPECT_EQ(lines[20001], lines[2]);  // from the second on the entry before is a THINGS entry
+  EXPECT_EQ(lines[1], csvRow(path, false,
+                             {"E1M1",
+                              "3",
+                              {{"gargoyle", "100000"},
+                               {"monsters", "100000"},
+                               {"monster_hit_points", "4000000"},
+                               {"things", "100000"}}})
+                          .substr(0, lines[1].size()));
 }
 
 // --- Folders and archives ------------------------------------------------------------------
@@ -406,9 +582,8 @@ TEST(Census, AZipGivesItsWadMembersInOrderAndNamesTheOnesThatAreNoWad) {
                                                         {"maps/", {}}}));
   const Outcome run = census({"--csv", "--skill", "2", zip});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, kHeader + "\n" +
-                         csvRow(zip + "::E1.WAD", false, {"E1M1", "3", {{"GAR", "1"}}}) +
-                         csvRow(zip + "::maps/E2.wad", false, {"E1M2", "3", {{"GOL", "1"}}}));
+  EXPECT_EQ(run.out, kHeader + "\n" + csvRow(zip + "::E1.WAD", false, {"E1M1", "3", kOneGargoyle}) +
+                         csvRow(zip + "::maps/E2.wad", false, {"E1M2", "3", kOneGolem}));
   EXPECT_EQ(run.err, "censara: " + zip +
                          "::bad.wad: not a WAD file (it does not start with IWAD or PWAD)\n");
 }
@@ -433,9 +608,8 @@ TEST(Census, AMemberWhoseNameIsFlaggedAsUtf8ButIsNoneIsNamedAsAProblem) {
       testsupport::zipArchive({{"A.WAD", wad}, {"\xC3\xC3.wad", wad}, {"B.WAD", wad}}, true));
   const Outcome run = census({"--csv", "--skill", "2", zip});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, kHeader + "\n" +
-                         csvRow(zip + "::A.WAD", false, {"E1M1", "3", {{"GAR", "1"}}}) +
-                         csvRow(zip + "::B.WAD", false, {"E1M1", "3", {{"GAR", "1"}}}));
+  EXPECT_EQ(run.out, kHeader + "\n" + csvRow(zip + "::A.WAD", false, {"E1M1", "3", kOneGargoyle}) +
+                         csvRow(zip + "::B.WAD", false, {"E1M1", "3", kOneGargoyle}));
   EXPECT_EQ(run.err.rfind("censara: " + zip + ": a member's name cannot be read", 0), 0u)
       << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
@@ -484,11 +658,12 @@ TEST(Census, AMemberIsInflatedNoFurtherThanItsHeaderDirectoryAndLumpsReach) {
   }
 
   const Outcome run = census({"--csv", "--skill", "2", zip});
-  EXPECT_EQ(run.out, kHeader + "\n" +
-                         csvRow(zip + "::E1.WAD", false, {"E1M1", "3", {{"GAR", "1"}}}) +
-                         csvRow(zip + "::PADDED.WAD", false, {"E1M1", "3", {{"GAR", "1"}}}));
+  EXPECT_EQ(run.out, kHeader + "\n" + csvRow(zip + "::E1.WAD", false, {"E1M1", "3", kOneGargoyle}) +
+                         csvRow(zip + "::PADDED.WAD", false, {"E1M1", "3", kOneGargoyle}));
   EXPECT_EQ(run.err, "censara: " + zip +
-                         "::ZEROS.WAD: not a WAD file (it does not start with IWAD or PWAD)\n");
+                         "::ZEROS.WAD: not a WAD file (it does not start with IWAD or PWAD)\n"
+                         "censara: " +
+                         zip + "::EMPTY.WAD: no map\n");
 }
 
 TEST(Census, AMemberLargerThanTheMemoryShareGoesThroughAScratchFile) {
@@ -542,9 +717,9 @@ TEST(Census, EachPathThatCannotBeExaminedGetsOneLineAndTheOthersGoOn) {
   const Outcome run = census({"--csv", "--skill", "2", missing, empty, good, text, lower, junk, cut,
                               folder.at("pipes"), good});
   EXPECT_EQ(run.status, 1);
-  const std::string row = csvRow(good, false, {"E1M1", "3", {{"GAR", "1"}}});
+  const std::string row = csvRow(good, false, {"E1M1", "3", kOneGargoyle});
   EXPECT_EQ(run.out, kHeader + "\n" + row +
-                         csvRow(cut + "::A.WAD", false, {"E1M1", "3", {{"GAR", "1"}}}) + row);
+                         csvRow(cut + "::A.WAD", false, {"E1M1", "3", kOneGargoyle}) + row);
   const std::string notWad = ": not a WAD file (it does not start with IWAD or PWAD)\n";
   const std::vector<std::string> errors = split(run.err, '\n');
   ASSERT_EQ(errors.size(), 8u) << run.err;
@@ -580,7 +755,8 @@ TEST(Census, ControlCharactersInNamesReachStandardErrorAsQuestionMarks) {
     for (auto at = erased.find(erase); at != std::string::npos; at = erased.find(erase))
       erased.erase(at, erase.size());
   EXPECT_EQ(erased.find_first_of("\r\x1b\x7f\a"), std::string::npos) << run.err;
-  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+  // Two problems and the summary.
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 3) << run.err;
 }
 
 TEST(Census, NoFurtherPathIsExaminedOnceStandardOutputFails) {
@@ -651,8 +827,11 @@ TEST(Census, TheProgressLineShowsOnATerminalForMoreThanOneFileAndIsGoneAtTheEnd)
   EXPECT_NE(two.err.find("\r\x1b[Kcensara: " + folder.at("c.wad") + ": cannot open"),
             std::string::npos)
       << two.err;
-  EXPECT_EQ(two.err.substr(two.err.size() - 4), "\r\x1b[K");
-  EXPECT_EQ(census({"--csv", a}, true).err, "");
+  // The progress line is erased, then the summary stands on a line of its own.
+  const std::string summary = "censara: 2 files, 2 maps, 6 rows, 0 notes, 1 problem\n";
+  EXPECT_EQ(two.err.substr(two.err.size() - summary.size() - 4), "\r\x1b[K" + summary);
+  EXPECT_EQ(census({"--csv", a}, true).err,
+            "censara: 1 file, 1 map, 3 rows, 0 notes, 0 problems\n");
   EXPECT_EQ(census({"--csv", a, b}, false).err, "");
 }
 
@@ -698,7 +877,12 @@ struct ArgumentCase {
 
 class CensusArguments : public testing::TestWithParam<ArgumentCase> {};
 
-const std::string kJobsRefused = "censara: --jobs: a whole number from 1 up is needed\n";
+std::string skillRefused(const std::string& value) {
+  return "censara: --skill: '" + value + "' is not a whole number from 1 to 7\n";
+}
+std::string jobsRefused(const std::string& value) {
+  return "censara: --jobs: '" + value + "' is not a whole number from 1 up\n";
+}
 
 TEST_P(CensusArguments, BadOnesGetTheUsageAndStatus2) {
   const ArgumentCase& c = GetParam();
@@ -712,46 +896,82 @@ TEST_P(CensusArguments, BadOnesGetTheUsageAndStatus2) {
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Census, CensusArguments,
-    testing::Values(ArgumentCase{{"x.wad"}, 2, "censara: --csv or --json is needed"},
-                    ArgumentCase{{"--csv", "--json", "x.wad"}, 2, "censara: "},
-                    ArgumentCase{{"--csv"}, 2, "censara: a PATH is needed"},
-                    ArgumentCase{{"--bogus"}, 2,
-                                 "censara: The following argument was not expected: --bogus"},
-                    ArgumentCase{{"--csv", "--skill", "0", "x.wad"}, 2, "censara: "},
-                    ArgumentCase{{"--csv", "--skill", "8", "x.wad"}, 2, "censara: "},
-                    ArgumentCase{{"--csv", "--skill", "two", "x.wad"}, 2, "censara: "},
-                    ArgumentCase{{"--csv", "--jobs", "0", "x.wad"}, 2, kJobsRefused},
-                    ArgumentCase{{"--csv", "--jobs", "-3", "x.wad"}, 2, kJobsRefused},
-                    ArgumentCase{{"--csv", "--jobs", "x", "x.wad"}, 2, kJobsRefused},
-                    ArgumentCase{{"--csv", "--jobs", "1.5", "x.wad"}, 2, kJobsRefused},
+    testing::Values(ArgumentCase{{"x.wad"}, 2, "censara: --csv or --json is needed\n"},
+                    ArgumentCase{{"--csv", "--json", "x.wad"}, 2,
+                                 "censara: --csv and --json cannot be used together\n"},
+                    ArgumentCase{{"--csv"}, 2, "censara: a PATH or --files-from FILE is needed\n"},
+                    ArgumentCase{{"--bogus"}, 2, "censara: unknown option '--bogus'\n"},
+                    ArgumentCase{{"--csv", "-x", "a.wad"}, 2, "censara: unknown option '-x'\n"},
+                    ArgumentCase{{"--csv", "--bogus\x1b[2J", "a.wad"}, 2,
+                                 "censara: unknown option '--bogus?[2J'\n"},
+                    ArgumentCase{{"--csv", "--skill", "0", "x.wad"}, 2, skillRefused("0")},
+                    ArgumentCase{{"--csv", "--skill", "8", "x.wad"}, 2, skillRefused("8")},
+                    ArgumentCase{{"--csv", "--skill", "two", "x.wad"}, 2, skillRefused("two")},
+                    ArgumentCase{{"--csv", "--skill=+2", "x.wad"}, 2, skillRefused("+2")},
+                    ArgumentCase{{"--csv", "x.wad", "--skill"}, 2,
+                                 "censara: --skill: a value is needed\n"},
+                    ArgumentCase{{"--csv", "--jobs", "0", "x.wad"}, 2, jobsRefused("0")},
+                    ArgumentCase{{"--csv", "--jobs", "-3", "x.wad"}, 2, jobsRefused("-3")},
+                    ArgumentCase{{"--csv", "--jobs", "x", "x.wad"}, 2, jobsRefused("x")},
+                    ArgumentCase{{"--csv", "--jobs", "1.5", "x.wad"}, 2, jobsRefused("1.5")},
+                    ArgumentCase{{"--csv", "--jobs", "", "x.wad"}, 2, jobsRefused("")},
                     ArgumentCase{{"--csv", "--jobs", "99999999999999999999", "x.wad"}, 2,
-                                 kJobsRefused},
-                    ArgumentCase{{"--csv", "--bogus", "x.wad"}, 2, "censara: "}));
+                                 jobsRefused("99999999999999999999")},
+                    ArgumentCase{{"--csv=true,x", "x.wad"}, 2, "censara: --csv: takes no value\n"},
+                    ArgumentCase{{"--csv", "--files-from="}, 2,
+                                 "censara: --files-from: a FILE is needed\n"},
+                    ArgumentCase{{"--csv", "--files-from", "-", "a.wad", "-"}, 2,
+                                 "censara: '-' as a PATH and --files-from - cannot both read "
+                                 "standard input\n"},
+                    ArgumentCase{{"--columns", "--csv"}, 2,
+                                 "censara: --columns takes no other option and no PATH\n"},
+                    ArgumentCase{{"--csv", "--bogus", "x.wad"}, 2, "censara: unknown option"}));
 // clang-format on
 
-TEST(Census, HelpShowsTheWholeUsageAndChoicesAreRead) {
-  const Outcome help = census({"--csv", "--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out, std::string(census::kCensusUsage));
-  EXPECT_EQ(help.err, "");
+CensusOptions parsed(std::vector<const char*> arguments, std::size_t processors = 4) {
+  arguments.insert(arguments.begin(), "censara");
+  const auto result = census::parseCensusArguments(static_cast<int>(arguments.size()),
+                                                   arguments.data(), processors);
+  EXPECT_TRUE(result.options) << result.error;
+  return result.options.value_or(CensusOptions{});
+}
 
-  const char* argv[] = {"censara", "--json", "--skill", "5",  "--multiplayer",
-                        "--jobs",  "3",      "a.wad",   "--", "-b.zip"};
-  const auto parsed = census::parseCensusArguments(10, argv, 4);
-  ASSERT_TRUE(parsed.options);
-  EXPECT_EQ(parsed.options->form, census::CensusForm::Json);
-  EXPECT_EQ(parsed.options->choices.skill, 5);
-  EXPECT_EQ(parsed.options->choices.multiplayer, core::Multiplayer::Include);
-  EXPECT_EQ(parsed.options->jobs, 3u);
-  EXPECT_EQ(parsed.options->paths, (std::vector<std::string>{"a.wad", "-b.zip"}));
+TEST(Census, HelpShowsTheWholeUsageAndChoicesAreRead) {
+  for (const char* help : {"--help", "-h"}) {
+    const Outcome run = census({"--csv", help, "--bogus"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, std::string(census::kCensusUsage));
+    EXPECT_EQ(run.err, "");
+  }
+
+  const CensusOptions options = parsed({"--json", "--skill", "5", "--multiplayer", "--jobs", "3",
+                                        "a.wad", "-", "--", "-b.zip", "--csv"});
+  EXPECT_EQ(options.form, census::CensusForm::Json);
+  EXPECT_EQ(options.choices.skill, 5);
+  EXPECT_EQ(options.choices.multiplayer, core::Multiplayer::Include);
+  EXPECT_EQ(options.jobs, 3u);
+  EXPECT_EQ(options.paths, (std::vector<std::string>{"a.wad", "-", "-b.zip", "--csv"}));
+  EXPECT_TRUE(options.header);
+  EXPECT_FALSE(options.filesFrom);
+
+  const CensusOptions defaults = parsed({"--csv", "a.wad"}, 6);
+  EXPECT_EQ(defaults.choices.skill, 7);
+  EXPECT_EQ(defaults.choices.multiplayer, core::Multiplayer::Exclude);
+  EXPECT_EQ(defaults.jobs, 6u);
+  EXPECT_EQ(defaults.processors, 6u);
+
+  // Of a repeated option the last one counts; values may follow an equals sign.
+  const CensusOptions repeated =
+      parsed({"--csv", "--csv", "--skill", "1", "--skill=3", "--jobs=2", "--jobs", "1000",
+              "--files-from", "a", "--files-from=b", "-0", "--null", "--no-header"});
+  EXPECT_EQ(repeated.choices.skill, 3);
+  EXPECT_EQ(repeated.jobs, 1000u);
+  EXPECT_EQ(repeated.filesFrom, "b");
+  EXPECT_TRUE(repeated.nullSeparated);
+  EXPECT_FALSE(repeated.header);
+  EXPECT_TRUE(repeated.paths.empty());
 
   const char* plain[] = {"censara", "--csv", "a.wad"};
-  const auto defaults = census::parseCensusArguments(3, plain, 6);
-  ASSERT_TRUE(defaults.options);
-  EXPECT_EQ(defaults.options->choices.skill, 7);
-  EXPECT_EQ(defaults.options->choices.multiplayer, core::Multiplayer::Exclude);
-  EXPECT_EQ(defaults.options->jobs, 6u);
-
   const char* lone[] = {"censara", "--help"};
   const char* version[] = {"censara", "--version"};
   EXPECT_FALSE(census::isCensusCommandLine(1, lone));

@@ -23,20 +23,28 @@ core::LumpEntry lumpAt(std::uint64_t offset, std::uint64_t size) {
   return lump;
 }
 
+// The tally of a lump inside the file; the records it read are checked here (a cut line
+// whose special is inside counts, a cut sector does not) and left out of the tally returned.
 LineTally countLines(const Bytes& records, CrusherSet crushers = CrusherSet::With141) {
   WadBuilder b;
   b.lump("LINEDEFS", records);
   OpenedWad opened(b.bytes());
-  return core::countLinedefs(opened.files(), opened.channel(),
-                             lumpAt(b.dataOffset(0), records.size()), crushers);
+  LineTally tally = core::countLinedefs(opened.files(), opened.channel(),
+                                        lumpAt(b.dataOffset(0), records.size()), crushers);
+  EXPECT_EQ(tally.records, (records.size() + 7) / 14) << records.size();
+  tally.records = 0;
+  return tally;
 }
 
 SectorTally countSectorRecords(const Bytes& records) {
   WadBuilder b;
   b.lump("SECTORS", records);
   OpenedWad opened(b.bytes());
-  return core::countSectors(opened.files(), opened.channel(),
-                            lumpAt(b.dataOffset(0), records.size()));
+  SectorTally tally =
+      core::countSectors(opened.files(), opened.channel(), lumpAt(b.dataOffset(0), records.size()));
+  EXPECT_EQ(tally.records, records.size() / 26) << records.size();
+  tally.records = 0;
+  return tally;
 }
 
 struct LineCase {
@@ -194,20 +202,22 @@ TEST(PastTheEndTest, TheRecordAtTheEndOfTheFileIsReadWithZerosBehindIt) {
     const auto f = atTheEnd(cut(linedef(11), 7));
     OpenedWad opened(f.wad);
     EXPECT_EQ(core::countLinedefs(opened.files(), opened.channel(), f.lump, CrusherSet::With141),
-              (LineTally{1, 0, 0, 0}));
+              (LineTally{1, 0, 0, 0, 1}));
   }
   {
     // The sector's special byte exists, its last byte lies past the end but inside the lump.
     const auto f = atTheEnd(join({sector(4), cut(sector(9), 23)}));
     OpenedWad opened(f.wad);
-    EXPECT_EQ(core::countSectors(opened.files(), opened.channel(), f.lump), (SectorTally{0, 1, 1}));
+    EXPECT_EQ(core::countSectors(opened.files(), opened.channel(), f.lump),
+              (SectorTally{0, 1, 1, 2}));
   }
   {
     // The special byte itself is past the end: special 0, nothing.
     const auto f = atTheEnd(join({linedef(39), cut(linedef(39), 6)}));
     OpenedWad opened(f.wad);
+    // Of the records of a lump that runs past the file, those that begin inside are read.
     EXPECT_EQ(core::countLinedefs(opened.files(), opened.channel(), f.lump, CrusherSet::With141),
-              (LineTally{0, 0, 0, 1}));
+              (LineTally{0, 0, 0, 1, 2}));
   }
 }
 
@@ -217,8 +227,10 @@ TEST(PastTheEndTest, HugeSizesAndOffsetsFinishAtOnce) {
   for (std::uint64_t size : {4294967295ull, 4294967280ull}) {
     EXPECT_EQ(core::countLinedefs(opened.files(), opened.channel(), lumpAt(12, size),
                                   CrusherSet::With141),
-              (LineTally{1, 1, 0, 0}));
-    EXPECT_EQ(core::countSectors(opened.files(), opened.channel(), lumpAt(0, size)), SectorTally{});
+              (LineTally{1, 1, 0, 0, 4}));
+    // The records that begin inside the file (56 bytes) are read, the last with zeros.
+    EXPECT_EQ(core::countSectors(opened.files(), opened.channel(), lumpAt(0, size)),
+              (SectorTally{0, 0, 0, 3}));
     EXPECT_EQ(core::countLinedefs(opened.files(), opened.channel(), lumpAt(4294967295ull, size),
                                   CrusherSet::With141),
               LineTally{});

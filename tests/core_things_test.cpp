@@ -205,6 +205,11 @@ TEST_P(PartialTest, APartialLastRecordCountsAtItsCountingMoment) {
       << c.size;
   EXPECT_EQ(tallyRecords(records, 7, Inc, CountAt::LastByte)[0][Counter::GAR], c.atLastByte)
       << c.size;
+  // The records read are the records counted, in every group, whatever the skill choice.
+  for (const auto& tally : tallyRecords(records, 1, Inc, CountAt::FlagsByte))
+    EXPECT_EQ(tally.records, c.atFlagsByte) << c.size;
+  for (const auto& tally : tallyRecords(records, 1, Inc, CountAt::LastByte))
+    EXPECT_EQ(tally.records, c.atLastByte) << c.size;
 }
 
 // clang-format off
@@ -223,6 +228,9 @@ TEST(TallyThingsTest, ABlockBoundaryLosesNoRecord) {
   const auto tallies = tallyRecords(join(records));
   EXPECT_EQ(tallies[2][Counter::CRV], 6667u);
   EXPECT_EQ(tallies[2][Counter::GAR], 13333u);
+  // Records of types that feed no counter are read all the same.
+  records.assign(20000, thing(0, 0));
+  EXPECT_EQ(tallyRecords(join(records))[1].records, 20000u);
 }
 
 TEST(TallyThingsTest, TalliesAddUpUntilCleared) {

@@ -379,9 +379,10 @@ TEST(WalkTest, ARealMapGivesTheCountsOfItsReport) {
       EXPECT_EQ(tally.counts, expected);
       EXPECT_EQ(core::healthPoints(tally), 220);
       EXPECT_EQ(core::armorPoints(tally), 400);
+      EXPECT_EQ(tally.records, 102u);
     }
-    EXPECT_EQ(counts.lines, (core::LineTally{1, 0, 0, 0}));
-    EXPECT_EQ(counts.sectors_, (core::SectorTally{0, 0, 0}));
+    EXPECT_EQ(counts.lines, (core::LineTally{1, 0, 0, 0, 36}));
+    EXPECT_EQ(counts.sectors_, (core::SectorTally{0, 0, 0, 10}));
     EXPECT_EQ(counts.rejectSize, 13u);
   }
 }

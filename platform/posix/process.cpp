@@ -1,13 +1,17 @@
 // The census's side of the machine besides its files (disk_file_system.cpp opens those):
 // libraries loaded when first needed, UTF-8 text for one thread, whether the standard
-// streams are terminals, the progress line, and its erasing at an interrupt.
+// streams are terminals, the progress line, standard input as bytes, the processors the
+// process may use, and interruptions noted rather than ending the program.
 
 #include <dlfcn.h>
+#include <errno.h>
 #include <locale.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -26,25 +30,50 @@ class LoadedLibrary final : public SharedLibrary {
   void* handle_;
 };
 
-void eraseLineAndEnd(int signal) {
-  static constexpr char kErase[] = "\r\x1b[K";
-  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kErase, sizeof kErase - 1);
-  ::signal(signal, SIG_DFL);
-  ::raise(signal);
+// The status to end with once an interruption was noted; written only by the handler.
+volatile std::sig_atomic_t interruption = 0;
+
+void noteInterruption(int signal) {
+  if (interruption == 0) interruption = 128 + signal;
 }
 
 }  // namespace
 
-void eraseErrorLineWhenInterrupted() {
+void watchInterruptions() {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction before {};
     ::sigaction(signal, nullptr, &before);
     if (before.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
-    action.sa_handler = eraseLineAndEnd;
+    action.sa_handler = noteInterruption;
     sigemptyset(&action.sa_mask);
+    // A read or write under way goes on: what was written stays whole.
+    action.sa_flags = SA_RESTART;
     ::sigaction(signal, &action, nullptr);
   }
+}
+
+int interruptionStatus() { return interruption; }
+
+std::size_t readStandardInput(std::span<std::uint8_t> buffer, bool& failed) {
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) break;
+  }
+  failed = true;
+  return 0;
+}
+
+std::size_t usableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return static_cast<std::size_t>(count);
+  }
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<std::size_t>(online) : 1;
 }
 
 std::unique_ptr<SharedLibrary> loadSharedLibrary(const std::string& name, std::string& reason) {

@@ -1,11 +1,13 @@
 // The census's side of Windows besides its files (disk_file_system.cpp opens those): libraries
 // loaded when first needed, the standard streams as the census writes them, whether they are
-// consoles, and the progress line, drawn and erased with the console's own calls.
+// consoles, the progress line drawn with the console's own calls, standard input as bytes,
+// the processors the process may use, and interruptions noted rather than ending it.
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -40,12 +42,12 @@ bool isConsole(DWORD stream) {
 
 // The code page the console showed output in before the census set UTF-8; 0 while untouched.
 std::atomic<UINT> handBackCodePage{0};
-std::atomic<bool> eraseAtBreak{false};
-// The console's calls for the line of standard error, from the census and from the control
-// handler's thread, one at a time; once the handler has erased the line it stays erased while
-// the system ends the program.
+// Once watchInterruptions was called: Ctrl+C and Ctrl+Break are noted, and the status to end
+// with is kept, for the census to end where its output is whole.
+std::atomic<bool> watching{false};
+std::atomic<int> interruption{0};
+// The console's calls for the line of standard error, one at a time.
 std::mutex errorLine;
-bool errorLineEnded = false;
 
 void handBackCodePageNow() {
   if (const UINT page = handBackCodePage.exchange(0); page != 0) SetConsoleOutputCP(page);
@@ -69,18 +71,15 @@ bool toRowStart(HANDLE console) {
   return SetConsoleCursorPosition(console, COORD{0, info.dwCursorPosition.Y}) != 0;
 }
 
-void eraseErrorLineNow() {
-  const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
-  if (toRowStart(console)) blankToRowEnd(console);
-}
-
-// Ctrl+C, Ctrl+Break and the closing of the window end the census as the system ends any
-// program (the next handler does that); the console is first left as the census found it.
-BOOL WINAPI onControl(DWORD) {
-  if (eraseAtBreak) {
-    std::lock_guard lock(errorLine);
-    eraseErrorLineNow();
-    errorLineEnded = true;
+// Ctrl+C and Ctrl+Break, once watched, are only noted: the census ends itself after a whole
+// row and hands the console back as it found it. Otherwise, and when the window is closed,
+// the system ends the program (the next handler does that), the console first left as the
+// census found it.
+BOOL WINAPI onControl(DWORD event) {
+  if (watching && (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)) {
+    int none = 0;
+    interruption.compare_exchange_strong(none, 130);
+    return TRUE;
   }
   handBackCodePageNow();
   return FALSE;
@@ -119,6 +118,38 @@ CensusStandardStreams::CensusStandardStreams() {
   if (page != 0 && page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) handBackCodePage = page;
 }
 
+void watchInterruptions() {
+  watching = true;
+  installControlHandler();
+}
+
+int interruptionStatus() { return interruption.load(); }
+
+std::size_t readStandardInput(std::span<std::uint8_t> buffer, bool& failed) {
+  // Bytes as they are: no CR LF turned into LF, no Ctrl+Z taken for the end.
+  static const bool binary = _setmode(_fileno(stdin), _O_BINARY) != -1;
+  (void)binary;
+  const unsigned int asked =
+      static_cast<unsigned int>(std::min<std::size_t>(buffer.size(), 1u << 30));
+  const int got = _read(_fileno(stdin), buffer.data(), asked);
+  if (got >= 0) return static_cast<std::size_t>(got);
+  failed = true;
+  return 0;
+}
+
+std::size_t usableProcessors() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+    std::size_t count = 0;
+    for (; process != 0; process &= process - 1) ++count;
+    return count;
+  }
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  return info.dwNumberOfProcessors > 0 ? info.dwNumberOfProcessors : 1;
+}
+
 CensusStandardStreams::~CensusStandardStreams() {
   std::fflush(stdout);
   std::fflush(stderr);
@@ -132,7 +163,7 @@ void showErrorLine(std::string_view line) {
   const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
   std::fflush(stderr);
   std::lock_guard lock(errorLine);
-  if (errorLineEnded || !toRowStart(console)) return;  // no console: nothing to draw on
+  if (!toRowStart(console)) return;  // no console: nothing to draw on
   if (!line.empty()) {
     const int size = static_cast<int>(line.size());
     const int length = MultiByteToWideChar(CP_UTF8, 0, line.data(), size, nullptr, 0);
@@ -142,11 +173,6 @@ void showErrorLine(std::string_view line) {
     WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
   }
   blankToRowEnd(console);
-}
-
-void eraseErrorLineWhenInterrupted() {
-  eraseAtBreak = true;
-  installControlHandler();
 }
 
 // The NUL device is a character device as a console is, but shows nothing.

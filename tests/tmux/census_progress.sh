@@ -2,9 +2,9 @@
 # censara's census in a real terminal, driven through a private tmux server: the rows go to a
 # file while standard error is the terminal; the progress line that stands there during the
 # run is gone at the end, a bad file's line stands whole on a row of its own, and the
-# terminal is handed back as it was; Ctrl+C in the middle of a run erases the progress line
-# and ends the program by the interrupt; with the rows on the terminal as well, the progress
-# line never stands on a row cut in two.
+# terminal is handed back as it was, with the summary line below; Ctrl+C in the middle of a
+# run erases the progress line and ends the program with status 130 after the summary; with
+# the rows on the terminal as well, the progress line never stands on a row cut in two.
 # Usage: census_progress.sh BUILD_FOLDER. Exits 77 (skipped) without tmux.
 set -u
 BUILD=$(cd "${1:?usage: census_progress.sh BUILD_FOLDER}" && pwd) || exit 1
@@ -13,8 +13,6 @@ PROG=$BUILD/censara
 SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
 
 . "$SOURCE/tests/tmux/lib/tmux_check.bash"
-# A pane whose program ended by a signal stays, so its last screen can be read.
-printf 'set -g remain-on-exit on\n' >> "$WORK/tmux.conf"
 mkdir -p "$WORK/run/maps"
 for copy in 1 2 3 4 5 6 7 8 9 10; do
   for wad in "$SOURCE"/tests/data/wads/*.WAD; do
@@ -27,7 +25,8 @@ files=$(ls "$WORK/run/maps" | wc -l)
 start_session S 80 25 "$PROG --csv --jobs 2 maps > ../rows.csv" true "$WORK/run"
 finished 1
 row_is problem 1 'censara: maps/bad.wad: not a WAD file (it does not start with IWAD or PWAD)'
-row_is after 2 ''
+row_is summary 2 "censara: $files files, $((files - 1)) maps, $((3 * (files - 1))) rows, 0 notes, 1 problem"
+row_is after 3 ''
 if $T capture-pane -p -t S | grep -qE 'censara: [0-9]+/[0-9]+'; then
   bad "the progress line is still there"
 else
@@ -69,21 +68,16 @@ $T pipe-pane -t C -o "cat > $WORK/C.raw"  # what the pane receives, byte for byt
 if wait_for 'censara: 1/3 ' 30000; then
   ok
   key C-c
-  # The pane shows as dead once its terminal closes, which on a loaded machine can come before
-  # tmux has collected how the program ended: wait for that too.
-  ended=""
-  for i in $(seq 750); do
-    ended=$($T display -p -t C '#{pane_dead} #{pane_dead_signal}#{pane_dead_status}')
-    [[ $ended == "1 "?* ]] && break
-    sleep 0.02
-  done
-  # Now and then tmux never learns how a pane's program ended (its terminal closed first); then
-  # only the erased line below tells that the interrupt ended it.
-  if [ "$ended" = "1 2" ] || [ "$ended" = "1 " ]; then ok
-  else bad "C: not ended by the interrupt (dead, signal or status: $ended)"; fi
-  # The last thing written, behind the terminal's echo of ^C, erases the line.
+  # The census ends by itself once the row being written is whole, with the interrupt's
+  # status, and the shell behind it goes on.
+  for i in $(seq 750); do [ -s "$WORK/C.status" ] && break; sleep 0.02; done
+  status=$(cat "$WORK/C.status" 2>/dev/null)
+  [ "$status" = 130 ] && ok || bad "C: exit status ${status:-none}, want 130"
+  # The last things written, behind the terminal's echo of ^C: the line erased, then the
+  # summary.
   tail=$(sed 's/\^C//g' "$WORK/C.raw" | od -An -c | tr -s ' \n' ' ')
-  [[ "$tail" == *'\r 033 [ K ' ]] && ok || bad "C: the progress line was not erased:$tail"
+  [[ "$tail" == *'\r 033 [ K c e n s a r a : '*' p r o b l e m s \r \n ' ]] && ok ||
+    bad "C: the progress line was not erased before the summary:$tail"
 else
   bad "C: no progress line"; show
 fi
