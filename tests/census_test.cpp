@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -143,7 +144,8 @@ struct Outcome {
   std::string err;
 };
 
-Outcome census(std::vector<std::string> arguments, bool terminal = false) {
+Outcome census(std::vector<std::string> arguments, bool terminal = false,
+               const std::string& input = {}) {
   arguments.insert(arguments.begin(), "censara");
   std::vector<const char*> argv;
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
@@ -151,6 +153,7 @@ Outcome census(std::vector<std::string> arguments, bool terminal = false) {
       census::parseCensusArguments(static_cast<int>(argv.size()), argv.data(), 4);
   if (!parsed.options) return {parsed.status, parsed.output, parsed.error};
   FakeStreams streams(terminal);
+  streams.in = input;
   const int status = census::runCensus(*parsed.options, streams);
   return {status, streams.out, streams.err};
 }
@@ -506,6 +509,131 @@ TEST(Census, NamesAreQuotedInCsvAndMadeValidUtf8) {
   EXPECT_EQ(nlohmann::json::parse(rows[1])["file"], folder.at("caf\xC3\xA9.wad"));
 }
 
+std::string fileColumn(const std::string& out) {
+  std::string files;
+  for (const std::string& line : split(out, '\n')) {
+    if (line.empty() || line.rfind("file,", 0) == 0) continue;
+    files += line.substr(0, line.find(',')) + "\n";
+  }
+  return files;
+}
+
+TEST(Census, ControlCharactersOfNamesAreQuestionMarksInCsvAndEscapesInJson) {
+  ScratchFolder folder;
+  const Bytes wad = WadBuilder().marker("E1M1").lump("THINGS", {}).bytes();
+  const std::string path = folder.write("a\x1b]0;t\a\x1b[2J.wad", wad);
+  const std::string zip = folder.write("z.zip", testsupport::zipArchive({{"m\x1b[1m.wad", wad}}));
+  const Outcome csv = census({"--csv", "--skill", "1", path, zip});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(fileColumn(csv.out), folder.at("a?]0;t??[2J.wad") + "\n" + zip + "::m?[1m.wad\n");
+  EXPECT_EQ(csv.out.find_first_of("\x1b\a"), std::string::npos);
+  const Outcome json = census({"--json", "--skill", "1", path, zip});
+  const std::vector<std::string> rows = split(json.out, '\n');
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(nlohmann::json::parse(rows[0])["file"], path);
+  EXPECT_EQ(nlohmann::json::parse(rows[1])["file"], zip + "::m\x1b[1m.wad");
+  EXPECT_EQ(json.out.find_first_of("\x1b\a"), std::string::npos);
+}
+
+TEST(Census, TheLegendNamesEveryColumnInOrderFromTheCounterTable) {
+  const Outcome legend = census({"--columns"});
+  ASSERT_EQ(legend.status, 0) << legend.err;
+  EXPECT_EQ(legend.err, "");
+  std::istringstream in(legend.out);
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line, "column,thing_type,description");
+  std::vector<std::string> names;
+  std::map<std::string, std::string> types;
+  std::map<std::string, std::string> descriptions;
+  while (std::getline(in, line)) {
+    const std::size_t first = line.find(',');
+    const std::size_t second = line.find(',', first + 1);
+    ASSERT_NE(second, std::string::npos) << line;
+    names.push_back(line.substr(0, first));
+    types[names.back()] = line.substr(first + 1, second - first - 1);
+    descriptions[names.back()] = line.substr(second + 1);
+    EXPECT_GT(descriptions[names.back()].size(), 10u) << line;
+  }
+  EXPECT_EQ(names, split(kHeader, ','));
+  std::set<std::string> folded;
+  for (const std::string& name : names) folded.insert(common::upperCase(name));
+  EXPECT_EQ(folded.size(), names.size()) << "two names differ only in letter case";
+  for (const core::CountedThing& thing : core::kCountedThings) {
+    const std::string column(thing.column);
+    EXPECT_EQ(types[column], std::to_string(thing.type)) << column;
+    EXPECT_NE(descriptions[column].find(std::string(thing.name)), std::string::npos) << column;
+  }
+  EXPECT_EQ(types["monsters"], "");
+  EXPECT_NE(descriptions["mystic_urn"].find("99 health"), std::string::npos);
+  EXPECT_NE(descriptions["gargoyle"].find("40 spawn health"), std::string::npos);
+  EXPECT_NE(descriptions["skill_low"].find("none of the three skill bits"), std::string::npos);
+}
+
+TEST(Census, PathsFromAListAndAWadOnStandardInput) {
+  ScratchFolder folder;
+  const Bytes e1 = WadBuilder().marker("E1M1").lump("THINGS", thing(66, 7)).bytes();
+  const Bytes e2 = WadBuilder().marker("E1M2").lump("THINGS", thing(68, 7)).bytes();
+  const std::string a = folder.write("a.wad", e1);
+  const std::string b = folder.write("b b.wad", e2);
+  const std::string expected = kHeader + "\n" + csvRow(a, false, {"E1M1", "3", kOneGargoyle}) +
+                               csvRow(b, false, {"E1M2", "3", kOneGolem}) +
+                               csvRow(a, false, {"E1M1", "3", kOneGargoyle});
+  const std::string list = folder.write("list", a + "\n\n" + b + "\r\n");
+  EXPECT_EQ(census({"--csv", "--skill", "2", "--files-from", list, a}).out,
+            kHeader + "\n" + csvRow(a, false, {"E1M1", "3", kOneGargoyle}) +
+                csvRow(a, false, {"E1M1", "3", kOneGargoyle}) +
+                csvRow(b, false, {"E1M2", "3", kOneGolem}));
+  const Outcome nulls = census({"--csv", "--skill", "2", "-0", "--files-from", "-"}, false,
+                               a + std::string(1, '\0') + b + std::string(1, '\0') + a);
+  EXPECT_EQ(nulls.status, 0) << nulls.err;
+  EXPECT_EQ(nulls.out, expected);
+
+  const std::string wad(e2.begin(), e2.end());
+  const Outcome piped = census({"--csv", "--skill", "2", "--no-header", "-"}, false, wad);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, csvRow("-", false, {"E1M2", "3", kOneGolem}));
+  const Bytes zipped = testsupport::zipArchive({{"IN.WAD", e1}});
+  const Outcome zip =
+      census({"--csv", "--skill", "2", "-"}, false, std::string(zipped.begin(), zipped.end()));
+  EXPECT_EQ(zip.out, kHeader + "\n" + csvRow("-::IN.WAD", false, {"E1M1", "3", kOneGargoyle}));
+  const Outcome nothing = census({"--csv", "-"}, false, "");
+  EXPECT_EQ(nothing.status, 1);
+  EXPECT_EQ(nothing.err, "censara: -: not a WAD file (it does not start with IWAD or PWAD)\n");
+
+  const Outcome missing = census({"--csv", "--files-from", folder.at("none")});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err.rfind("censara: --files-from " + folder.at("none") + ": ", 0), 0u)
+      << missing.err;
+}
+
+TEST(Census, AnInterruptEndsTheOutputAfterAWholeRow) {
+  ScratchFolder folder;
+  WadBuilder many;
+  many.marker("E1M1").lump("THINGS", thing(66, 7));
+  for (int i = 0; i < 20000; ++i) many.entry("THINGS", many.dataOffset(1), 10);
+  const std::string path = folder.write("many.wad", many.bytes());
+  for (const char* form : {"--csv", "--json"}) {
+    for (std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{100000}}) {
+      std::vector<std::string> arguments{"censara", form, "--jobs", "2", path, path};
+      std::vector<const char*> argv;
+      for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+      const auto parsed =
+          census::parseCensusArguments(static_cast<int>(argv.size()), argv.data(), 4);
+      ASSERT_TRUE(parsed.options);
+      FakeStreams streams;
+      streams.interruptAfter = after;
+      EXPECT_EQ(census::runCensus(*parsed.options, streams), 143);
+      EXPECT_LT(streams.out.size(), 5000000u) << form << after;
+      if (!streams.out.empty()) {
+        EXPECT_EQ(streams.out.back(), '\n') << form << after;
+      }
+      EXPECT_EQ(streams.err, "") << form << after;
+    }
+  }
+}
+
 TEST(Census, ManyEntriesOverOneLargeLumpCountItOnce) {
   // 20,000 THINGS entries over the same lump of 100,000 things: every entry is a row of its
   // own, and the run takes the time of its output, not of reading the lump 20,000 times.
@@ -531,15 +659,6 @@ TEST(Census, ManyEntriesOverOneLargeLumpCountItOnce) {
 }
 
 // --- Folders and archives ------------------------------------------------------------------
-
-std::string fileColumn(const std::string& out) {
-  std::string files;
-  for (const std::string& line : split(out, '\n')) {
-    if (line.empty() || line.rfind("file,", 0) == 0) continue;
-    files += line.substr(0, line.find(',')) + "\n";
-  }
-  return files;
-}
 
 TEST(Census, AFolderGivesItsWadsAndZipsBelowInByteOrderWithoutFollowingFolderLinks) {
   ScratchFolder folder;
