@@ -136,9 +136,4 @@ void appendLabel(std::string& line, std::string_view label);
 // starts have none.
 std::string_view labelLine(Section section);
 
-// The census names a counter's column by its short label, a start by its column name.
-constexpr std::string_view censusHeading(const CountedThing& thing) {
-  return thing.label.empty() ? thing.column : thing.label;
-}
-
 }  // namespace core

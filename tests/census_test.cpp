@@ -20,6 +20,7 @@
 
 #include "census/archive.h"
 #include "census/census.h"
+#include "census/columns.h"
 #include "common/text/strings.h"
 #include "platform/platform.h"
 #include "tests/support/census_files.h"
@@ -568,6 +569,46 @@ TEST(Census, TheLegendNamesEveryColumnInOrderFromTheCounterTable) {
   EXPECT_NE(descriptions["mystic_urn"].find("99 health"), std::string::npos);
   EXPECT_NE(descriptions["gargoyle"].find("40 spawn health"), std::string::npos);
   EXPECT_NE(descriptions["skill_low"].find("none of the three skill bits"), std::string::npos);
+}
+
+// The lines between a manual's marks of the column table.
+std::string tableIn(const std::string& path, const std::string& start, const std::string& end) {
+  const std::string text = testsupport::readFile(std::string(CENSUS_SOURCE_DIR) + "/" + path);
+  const std::size_t from = text.find(start);
+  const std::size_t to = text.find(end, from);
+  if (from == std::string::npos || to == std::string::npos) return "no marks in " + path;
+  const std::size_t first = text.find('\n', from) + 1;
+  return text.substr(first, to - first);
+}
+
+// A description as roff shows it: hyphens and backslashes escaped.
+std::string roff(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') {
+      out += "\\e";
+    } else if (c == '-') {
+      out += "\\-";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+TEST(Census, TheManualsColumnTablesAreTheLegend) {
+  std::string markdown = "| column | thing type | holds |\n|---|---|---|\n";
+  std::string manual;
+  for (const census::CensusColumn& column : census::censusColumns()) {
+    const std::string type = column.thing ? std::to_string(column.thing->type) : "";
+    markdown += "| `" + std::string(column.name) + "` | " + type + " | " + column.description +
+                " |\n";
+    manual += ".TP\n.B " + roff(std::string(column.name)) + "\n" +
+              (type.empty() ? "" : "Thing type " + type + ". ") + roff(column.description) +
+              ".\n";
+  }
+  EXPECT_EQ(tableIn("README.md", "<!-- columns:", "<!-- end of columns -->"), markdown);
+  EXPECT_EQ(tableIn("man/censara.1", ".\\\" columns:", ".\\\" end of columns"), manual);
 }
 
 TEST(Census, PathsFromAListAndAWadOnStandardInput) {
