@@ -45,11 +45,11 @@ class CensusHandlers final : public core::WalkHandlers {
     if (name == "BEHAVIOR" && open_) hexen_ = true;
     if (name == std::string_view("TEXTMAP\0", 8)) {
       anyMap_ = true;
-      sink_.note(mapName(previous_) + " is a map in UDMF format: not counted");
+      sink_.note(mapName(entryName(previous_)) + " is a map in UDMF format: not counted");
     }
   }
   void afterDispatch(const core::LumpEntry& entry) override {
-    previous_ = entryName(entry);
+    previous_.name = entry.name;
     first_ = false;
   }
 
@@ -60,7 +60,7 @@ class CensusHandlers final : public core::WalkHandlers {
     current_ = CensusMap{};
     open_ = true;
     hexen_ = false;
-    if (!first_) current_.marker = previous_;
+    if (!first_) current_.marker = entryName(previous_);
     const std::string heading = core::mapHeading(core::mapTexts(mapId_), mapId_.mapNumber);
     current_.map = heading.substr(std::min(heading.find_first_not_of(' '), heading.size()));
     checkReach(lump);
@@ -146,10 +146,10 @@ class CensusHandlers final : public core::WalkHandlers {
   CensusWadSink& sink_;
   CensusMap current_;  // the map of the last THINGS entry, while open_
   bool open_ = false;
-  bool hexen_ = false;    // a BEHAVIOR entry came after the open map's THINGS entry
-  bool anyMap_ = false;   // a THINGS or TEXTMAP entry was met
-  bool first_ = true;     // no entry was handled before this one
-  std::string previous_;  // the name of the entry before the one being dispatched
+  bool hexen_ = false;        // a BEHAVIOR entry came after the open map's THINGS entry
+  bool anyMap_ = false;       // a THINGS or TEXTMAP entry was met
+  bool first_ = true;         // no entry was handled before this one
+  core::LumpEntry previous_;  // its name: that of the entry before the one being dispatched
   std::uint64_t damagedLumps_ = 0;
   std::string firstDamage_;
   core::TallyMemo memo_;  // of this WAD
