@@ -3,8 +3,8 @@
 # RUNNER (Wine) inside a private tmux server, which gives the program a console. Over a folder
 # of many WADs: the progress line is drawn by the console's own calls (no escape sequence
 # shows as text) and is gone at the end, whether the rows go to a file or to the console, and
-# when Ctrl+C ends the census; rows on the console show their names in its glyphs, and the
-# console's code page is handed back. Exits 77 (skipped) without Wine, tmux or the build.
+# when Ctrl+C ends the census (after a whole row); rows on the console show their names in
+# its glyphs, and the console's code page is handed back. Exits 77 (skipped) without Wine, tmux or the build.
 set -u
 BUILD=${1:?usage: census_console.sh BUILD RUNNER...}
 shift
@@ -24,15 +24,22 @@ STATE=$BUILD/tests/console_state.exe
 
 . "$SOURCE/tests/tmux/lib/tmux_check.bash"
 
-# Enough WADs (each an empty directory, so no rows) that the census lasts some seconds, and one
-# real map whose name is beyond ASCII, last in byte order.
+# Enough WADs (each one map of no things) that the census lasts some seconds, and one real map
+# whose name is beyond ASCII, last in byte order; fewer of them where the rows go to the
+# console, which takes each row slowly.
 COUNT=20000
-mkdir -p "$WORK/many"
-for ((i = 0; i < COUNT; i++)); do printf 'PWAD\0\0\0\0\x0c\0\0\0' >"$WORK/many/$i.wad"; done
+FEW=300
+mkdir -p "$WORK/many" "$WORK/few"
+for ((i = 0; i < COUNT; i++)); do
+  printf 'PWAD\x01\0\0\0\x0c\0\0\0\x0c\0\0\0\0\0\0\0THINGS\0\0' >"$WORK/many/$i.wad"
+  ((i < FEW)) && cp "$WORK/many/$i.wad" "$WORK/few/$i.wad"
+done
 cp "$SOURCE/tests/data/wads/E3M8.WAD" "$WORK/many/Ürün.wad"
+cp "$SOURCE/tests/data/wads/E3M8.WAD" "$WORK/few/Ürün.wad"
 TOTAL=$((COUNT + 1))
 MANY="Z:${WORK//\//\\}\\many"
-PROGRESS="^censara: [0-9]+/$TOTAL "
+FEWER="Z:${WORK//\//\\}\\few"
+PROGRESS="^censara: [0-9]+/($TOTAL|$((FEW + 1))) "
 
 # census NAME COMMAND: the census in a session of its own, 80 x 25.
 census() { start_session "$1" 80 25 "$2" "unset CENSUS_SOUND" "$WORK"; }
@@ -70,11 +77,11 @@ grep -q $'\r' "$WORK/rows.csv" && bad "file: the rows end in CR LF" || ok
   bad "file: the rows of Ürün.wad: $(tail -c 300 "$WORK/rows.csv")"
 
 # --- Rows on the console, shown in its glyphs; the console handed back ----------------------
-census screen "${RUNNER[*]} '$STATE' screen.state 'Z:$EXE' --csv --jobs 1 '$MANY'"
+census screen "${RUNNER[*]} '$STATE' screen.state 'Z:$EXE' --csv --skill 3 --jobs 1 '$FEWER'"
 check screen-drawn "$PROGRESS"
 ended && finished 0
 no_progress screen
-check glyphs '\\many\\Ürün\.wad,E3M8,4-5,'
+check glyphs '\\few\\Ürün\.wad,E3M8,E3M8,4,5,'
 console_back screen
 
 # --- Ctrl+C ends the census: the line is erased, the console handed back ----------------
@@ -82,7 +89,7 @@ census break "${RUNNER[*]} '$STATE' break.state 'Z:$EXE' --csv --jobs 1 '$MANY'"
 check break-drawn "$PROGRESS"
 key C-c
 ended
-# The last file's rows never came (Wine's own ending of a program at Ctrl+C gives status 0).
+# The last file's rows never came.
 $T capture-pane -p -t "$S" | grep -q 'Ürün' && bad "break: the census ran to its end" || ok
 no_progress break
 console_back break
