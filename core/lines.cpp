@@ -85,9 +85,13 @@ LineTally countLinedefs(common::Files& files, int channel, const LumpEntry& lump
   while (blocks.next()) {
     const auto bytes = blocks.block();
     // A partial last record is classified when its special's low byte is inside the lump.
+    // Most lines are of no kind and are only looked at: the counters see the few others,
+    // and the records never wait on one another's counts.
+    if (bytes.size() > kLineSpecialAt)
+      tally.records += (bytes.size() - kLineSpecialAt - 1) / kLinedefSize + 1;
     for (std::size_t at = 0; at + kLineSpecialAt < bytes.size(); at += kLinedefSize) {
-      ++byKind[static_cast<std::size_t>(kinds[bytes[at + kLineSpecialAt]])];
-      ++tally.records;
+      const LineKind kind = kinds[bytes[at + kLineSpecialAt]];
+      if (kind != LineKind::Nothing) ++byKind[static_cast<std::size_t>(kind)];
     }
   }
   tally.exits = byKind[static_cast<std::size_t>(LineKind::Exit)];
@@ -104,9 +108,10 @@ SectorTally countSectors(common::Files& files, int channel, const LumpEntry& lum
   while (blocks.next()) {
     const auto bytes = blocks.block();
     // A sector is classified at the last byte of its record, so a partial last record never is.
+    tally.records += bytes.size() / kSectorSize;
     for (std::size_t at = 0; at + kSectorSize <= bytes.size(); at += kSectorSize) {
-      ++byKind[static_cast<std::size_t>(kSectorKinds.of[bytes[at + kSectorSpecialAt]])];
-      ++tally.records;
+      const SectorKind kind = kSectorKinds.of[bytes[at + kSectorSpecialAt]];
+      if (kind != SectorKind::Nothing) ++byKind[static_cast<std::size_t>(kind)];
     }
   }
   tally.movers = byKind[static_cast<std::size_t>(SectorKind::Mover)];

@@ -132,7 +132,7 @@ RecordBlocks::RecordBlocks(common::Files& files, int channel, const LumpEntry& l
 bool RecordBlocks::next() {
   if (position_ >= end_) return false;
   blockSize_ = static_cast<std::size_t>(std::min<std::uint64_t>(bufferSize_, end_ - position_));
-  files_.readBytesAt(channel_, position_ + 1, std::span(buffer_.get(), blockSize_));
+  files_.readBlockAt(channel_, position_ + 1, std::span(buffer_.get(), blockSize_));
   position_ += blockSize_;
   return true;
 }

@@ -1,6 +1,8 @@
 #include "report/report_layout.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "common/text/number_text.h"
 
@@ -46,13 +48,35 @@ constexpr std::array<StartItem, 5> kStartsLine{{
 // fields: " GAR FGR ... UW  UWG ..."), then a count field under every label.
 constexpr std::array kRows{core::Section::Monsters, core::Section::Ammo, core::Section::Other};
 
+// A count in a 4-byte field that is blank already: its short form cut to 4 bytes, or " +++"
+// from 1000 on where the row marks large counts so.
+enum class Large { AsItIs, Marked };
+void fillCount4(char* cell, std::uint64_t count, Large large) {
+  if (count < 1000) {
+    common::putSmallCount(count, cell);
+    return;
+  }
+  const common::NumberText form =
+      large == Large::Marked ? countField(count) : common::countText(count);
+  const std::string_view text = form.view();
+  std::memcpy(cell, text.data(), std::min<std::size_t>(4, text.size()));
+}
+
+void putCount4(ReportOutput& out, std::uint64_t count) {
+  fillCount4(out.putBlanks(4), count, Large::AsItIs);
+}
+
 void writeRow(ReportOutput& out, core::Section section, const core::ThingTally& tally) {
   out.putText(core::sectionHeading(section));
   lineEnd(out);
   out.putText(core::labelLine(section));
   lineEnd(out);
-  for (const core::CountedThing& thing : core::thingsIn(section)) {
-    out.put4(countField(tally[thing.counter]));
+  // The row's count fields go in as one run of blanks, each count written over its own four.
+  const auto things = core::thingsIn(section);
+  char* cells = out.putBlanks(4 * things.size());
+  for (const core::CountedThing& thing : things) {
+    fillCount4(cells, tally[thing.counter], Large::Marked);
+    cells += 4;
   }
   out.put4(kCrLfCrLf);
 }
@@ -86,7 +110,7 @@ void writeThingSection(ReportOutput& out, const SectionHeading& heading, int gro
   lineEnd(out);
   for (const StartItem& item : kStartsLine) {
     out.putText(item.text);
-    out.put4(common::countText(tally[item.counter]));
+    putCount4(out, tally[item.counter]);
   }
   out.put4(kCrLfCrLf);
 
@@ -104,13 +128,13 @@ void writeThingSection(ReportOutput& out, const SectionHeading& heading, int gro
 // and the reject size are 7-byte ones.
 void writeExitsLine(ReportOutput& out, const core::LineTally& lines) {
   out.putText("EXITS : ");
-  out.put4(common::countText(lines.exits));
+  putCount4(out, lines.exits);
   out.putText("     SECRET EXITS : ");
-  out.put4(common::countText(lines.secretExits));
+  putCount4(out, lines.secretExits);
   out.putText("     CRUSHERS : ");
-  out.put4(common::countText(lines.crushers));
+  putCount4(out, lines.crushers);
   out.putText("     TELEPORTERS : ");
-  out.put4(common::countText(lines.teleporters));
+  putCount4(out, lines.teleporters);
   lineEnd(out);
 }
 
@@ -118,9 +142,9 @@ void writeMoversLine(ReportOutput& out, const core::SectorTally& sectors) {
   out.putText("MOVERS : ");
   putSeven(out, common::countText(sectors.movers));
   out.putText("      LEVEL SECRETS : ");
-  out.put4(common::countText(sectors.levelSecrets));
+  putCount4(out, sectors.levelSecrets);
   out.putText("      DAMAGE AREAS : ");
-  out.put4(common::countText(sectors.damageAreas));
+  putCount4(out, sectors.damageAreas);
   lineEnd(out);
 }
 

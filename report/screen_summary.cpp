@@ -100,7 +100,7 @@ void showSummaryOpening(common::Console& console) {
 void showGroupSummary(common::Console& console, const core::MapTexts& texts,
                       core::Multiplayer multiplayer, int group, const core::ThingTally& tally) {
   if (multiplayer == core::Multiplayer::Include)
-    console.printText("MULTIPLAYER ITEMS BEING PROCESSED", LineEnd::Yes);
+    console.printPlain("MULTIPLAYER ITEMS BEING PROCESSED", LineEnd::Yes);
   console.printText("", LineEnd::Yes);
   console.printText("", LineEnd::Yes);
 
@@ -114,14 +114,14 @@ void showGroupSummary(common::Console& console, const core::MapTexts& texts,
   heading += common::rightPart(texts.mapNumber, 2);
   heading += "   ";
   heading += screens::skillLine(group);
-  console.printText(heading, LineEnd::Yes);
+  console.printPlain(heading, LineEnd::Yes);
   console.printText("", LineEnd::Yes);
 
   screens::showStarts(console, tally);
   for (std::size_t r = 0; r < kRows.size(); ++r) {
     console.printText("", LineEnd::Yes);
-    console.printText(core::sectionHeading(kRows[r].section), LineEnd::Yes);
-    console.printText(labelLine(r), LineEnd::Yes);
+    console.printPlain(core::sectionHeading(kRows[r].section), LineEnd::Yes);
+    console.printPlain(labelLine(r), LineEnd::Yes);
     showRow(console, kRows[r].columns, tally);
   }
 }

@@ -37,9 +37,9 @@ constexpr std::array<StartItem, 5> kStartsLine{{
 std::string_view skillLine(int group) { return kSkillLines[static_cast<std::size_t>(group - 1)]; }
 
 void showStarts(common::Console& console, const core::ThingTally& tally) {
-  console.printText(core::sectionHeading(core::Section::Starts), LineEnd::Yes);
+  console.printPlain(core::sectionHeading(core::Section::Starts), LineEnd::Yes);
   for (const StartItem& item : kStartsLine) {
-    console.printText(item.text, LineEnd::No);
+    console.printPlain(item.text, LineEnd::No);
     const bool last = &item == &kStartsLine.back();
     console.printCount(tally[item.counter], last ? LineEnd::Yes : LineEnd::No);
   }

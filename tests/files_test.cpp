@@ -45,23 +45,26 @@ class CountingFileSystem final : public FileSystem {
   std::unique_ptr<OpenFile> open(std::string_view name, Access access, Fault& fault) override {
     auto file = inner_.open(name, access, fault);
     if (!file) return nullptr;
-    return std::make_unique<Counted>(std::move(file), reads);
+    return std::make_unique<Counted>(std::move(file), reads, asked);
   }
   int reads = 0;
+  std::uint64_t asked = 0;  // the bytes those reads asked for
 
  private:
   class Counted final : public testsupport::ForwardingFile {
    public:
-    Counted(std::unique_ptr<OpenFile> inner, int& reads)
-        : ForwardingFile(std::move(inner)), reads_(reads) {}
+    Counted(std::unique_ptr<OpenFile> inner, int& reads, std::uint64_t& asked)
+        : ForwardingFile(std::move(inner)), reads_(reads), asked_(asked) {}
     std::optional<Fault> readAt(std::uint64_t offset, std::span<std::uint8_t> out,
                                 std::size_t& got) override {
       ++reads_;
+      asked_ += out.size();
       return ForwardingFile::readAt(offset, out, got);
     }
 
    private:
     int& reads_;
+    std::uint64_t& asked_;
   };
   FileSystem& inner_;
 };
@@ -206,6 +209,44 @@ TEST_F(FilesTest, ByteWiseReadsAreServedFromTheBuffer) {
   files_.readBytesAt(1, 1, all);
   EXPECT_EQ(all, file);
   EXPECT_EQ(counting_.reads - direct, 1);
+}
+
+// A lump's records are read once: a block read asks the file for its own bytes only, however
+// short, and what the buffer already holds is not read again.
+TEST_F(FilesTest, BlockReadsAskForTheirOwnBytesOnly) {
+  const Bytes file = patterned(100000);
+  memory_.addFile("E1M1.WAD", file);
+  files_.openFile("E1M1.WAD", 1, Access::ReadOnly);
+  struct Case {
+    std::uint64_t position;
+    std::size_t size;
+    std::uint64_t asked;  // of the file
+  };
+  // clang-format off
+  const std::vector<Case> cases{
+      {5000, 10, 10},       // a short lump far from anything read
+      {70000, 255, 255},
+      {99995, 20, 20},      // across the end: the missing bytes read as 0
+      {100001, 14, 14},     // wholly past the end
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const std::uint64_t before = counting_.asked;
+    Bytes got(c.size);
+    files_.readBlockAt(1, c.position, got);
+    for (std::size_t i = 0; i < c.size; ++i) {
+      const std::uint64_t at = c.position - 1 + i;
+      ASSERT_EQ(got[i], at < file.size() ? file[at] : 0) << c.position << " + " << i;
+    }
+    EXPECT_EQ(counting_.asked - before, c.asked) << c.position;
+  }
+  // Bytes that a byte-wise read brought into the buffer are served from there.
+  (void)files_.readByteAt(1, 20000);
+  const int buffered = counting_.reads;
+  Bytes got(30);
+  files_.readBlockAt(1, 20001, got);
+  EXPECT_EQ(counting_.reads, buffered);
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), file.begin() + 20000));
 }
 
 TEST_F(FilesTest, PositionsBelowOneAreBadRecordNumbers) {

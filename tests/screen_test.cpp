@@ -260,6 +260,54 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PrintCase>& param) { return std::string(param.param.name); });
 // clang-format on
 
+// An item known to be printable takes a shorter road through the screen; it must end where
+// printItem ends, with the same cells and the same events, for either kind of listener.
+TEST(PlainItems, PrintAsPrintItemDoes) {
+  struct Step {
+    std::string item;
+    bool lineEnd;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  std::vector<Step> scroll;
+  for (int n = 0; n < 30; ++n) scroll.push_back({"row " + std::to_string(n), true});
+  // clang-format off
+  const std::vector<Case> cases{
+      {"Fits", {{"hello", false}, {" world", true}}},
+      {"DoesNotFitStartsNextRow", {{k75, false}, {"abcdef", false}}},
+      {"FillsTheRowExactly", {{k75, false}, {"abcde", false}, {"x", true}}},
+      {"EmptyBehindFullRow", {{k80, false}, {"", true}, {"", false}}},
+      {"NextItemBehindFullRow", {{k80, false}, {"y", false}}},
+      {"LongerThanARowFromColumnOne", {{repeat('b', 100), true}}},
+      {"LongerThanARowFromColumnFive", {{"abcd", false}, {repeat('c', 90), false}}},
+      {"ScrollsRows1To24", scroll},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    for (bool runs : {false, true}) {
+      Screen general;
+      Screen plain;
+      EventLog generalCells, plainCells;
+      RunLog generalRuns, plainRuns;
+      general.setListener(runs ? static_cast<common::ScreenListener*>(&generalRuns)
+                               : &generalCells);
+      plain.setListener(runs ? static_cast<common::ScreenListener*>(&plainRuns) : &plainCells);
+      for (const Step& step : c.steps) {
+        general.printItem(step.item, step.lineEnd);
+        plain.printPlainItem(step.item, step.lineEnd);
+      }
+      SCOPED_TRACE(std::string(c.name) + (runs ? " (runs)" : " (cells)"));
+      testsupport::expectSameText(general.dump(), plain.dump());
+      EXPECT_EQ(general.row(), plain.row());
+      EXPECT_EQ(general.column(), plain.column());
+      EXPECT_EQ(generalCells.events, plainCells.events);
+      EXPECT_EQ(generalRuns.flat(), plainRuns.flat());
+    }
+  }
+}
+
 std::string numbered(int n) {
   std::string text = "L";
   text += std::to_string(n);

@@ -83,25 +83,25 @@ void showGroupScreen(Console& console, const ViewerSession& session, int group,
   const std::string heading =
       (session.multiplayer == core::Multiplayer::Include ? "* " : "") + session.bareWadName;
   console.printText(heading, LineEnd::Yes);
-  if (session.mapId.episode > 0) console.printText(episodeLine(session.mapId), LineEnd::Yes);
-  if (session.mapId.mapNumber > 0) console.printText(mapNumberLine(session.mapId), LineEnd::Yes);
-  console.printText(screens::skillLine(group), LineEnd::Yes);
+  if (session.mapId.episode > 0) console.printPlain(episodeLine(session.mapId), LineEnd::Yes);
+  if (session.mapId.mapNumber > 0) console.printPlain(mapNumberLine(session.mapId), LineEnd::Yes);
+  console.printPlain(screens::skillLine(group), LineEnd::Yes);
   screens::showStarts(console, tally);
   emptyLine(console);
 
   // Under a row's heading its labels (" GAR FGR ... UW  UWG ..."), then its counts.
   for (core::Section section : kRows) {
     const auto things = core::thingsIn(section);
-    console.printText(core::sectionHeading(section), LineEnd::Yes);
-    console.printText(core::labelLine(section), LineEnd::Yes);
+    console.printPlain(core::sectionHeading(section), LineEnd::Yes);
+    console.printPlain(core::labelLine(section), LineEnd::Yes);
     showCountRow(console, tally, things.front().counter, static_cast<int>(things.size()));
     emptyLine(console);
   }
 
   // Kept as it is: no "=" after the "%", where the report has one.
-  console.printText("HEALTH IN % ", LineEnd::No);
+  console.printPlain("HEALTH IN % ", LineEnd::No);
   console.printNumber(core::healthPoints(tally), LineEnd::No);
-  console.printText("    ARMOR IN % ", LineEnd::No);
+  console.printPlain("    ARMOR IN % ", LineEnd::No);
   console.printNumber(core::armorPoints(tally), LineEnd::Yes);
 }
 
@@ -121,29 +121,29 @@ void showThingScreens(Console& console, const ViewerSession& session, core::Thin
 }
 
 void showLineTotals(Console& console, const core::LineTally& tally) {
-  console.printText("EXITS : ", LineEnd::No);
+  console.printPlain("EXITS : ", LineEnd::No);
   console.printCount(tally.exits, LineEnd::No);
-  console.printText("      SECRET EXITS : ", LineEnd::No);
+  console.printPlain("      SECRET EXITS : ", LineEnd::No);
   console.printCount(tally.secretExits, LineEnd::No);
-  console.printText("      CRUSHERS : ", LineEnd::No);
+  console.printPlain("      CRUSHERS : ", LineEnd::No);
   console.printCount(tally.crushers, LineEnd::No);
-  console.printText("      TELEPORTERS : ", LineEnd::No);
+  console.printPlain("      TELEPORTERS : ", LineEnd::No);
   console.printCount(tally.teleporters, LineEnd::Yes);
 }
 
 void showSectorTotals(Console& console, const core::SectorTally& tally) {
-  console.printText("MOVERS : ", LineEnd::No);
+  console.printPlain("MOVERS : ", LineEnd::No);
   console.printCount(tally.movers, LineEnd::No);
-  console.printText("      LEVEL SECRETS : ", LineEnd::No);
+  console.printPlain("      LEVEL SECRETS : ", LineEnd::No);
   console.printCount(tally.levelSecrets, LineEnd::No);
-  console.printText("      DAMAGE AREAS : ", LineEnd::No);
+  console.printPlain("      DAMAGE AREAS : ", LineEnd::No);
   console.printCount(tally.damageAreas, LineEnd::Yes);
 }
 
 void showRejectSize(Console& console, std::uint64_t size) {
-  console.printText("REJECT HAS ", LineEnd::No);
+  console.printPlain("REJECT HAS ", LineEnd::No);
   console.printNumber(static_cast<std::int64_t>(size), LineEnd::No);
-  console.printText(" BYTES.", LineEnd::Yes);
+  console.printPlain(" BYTES.", LineEnd::Yes);
 }
 
 ViewerHandlers::ViewerHandlers(Console& console, common::Files& files, const ViewerSession& session)

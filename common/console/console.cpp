@@ -15,13 +15,7 @@ constexpr std::string_view kRedo = "Redo from start";
 // are. Nearly every count shown is below 1000, a blank and at most three digits, which
 // are written here directly; the others take the general form.
 std::size_t putCountCell(std::uint64_t count, char* cell) {
-  if (count < 1000) {
-    char* p = cell + 1;
-    if (count >= 100) *p++ = static_cast<char>('0' + count / 100);
-    if (count >= 10) *p++ = static_cast<char>('0' + count / 10 % 10);
-    *p++ = static_cast<char>('0' + count % 10);
-    return static_cast<std::size_t>(p - cell);
-  }
+  if (count < 1000) return putSmallCount(count, cell);
   const NumberText form = countText(count);
   const std::string_view text = form.right(4);
   for (std::size_t k = 0; k < text.size(); ++k) cell[k] = text[k];
@@ -42,18 +36,23 @@ void Console::printText(std::string_view text, LineEnd end) {
   device_.screen().printItem(text, end == LineEnd::Yes);
 }
 
+void Console::printPlain(std::string_view text, LineEnd end) {
+  checkBreak();
+  device_.screen().printPlainItem(text, end == LineEnd::Yes);
+}
+
 // A number is printed as its text and one blank, one item: the blank joins the text it
 // follows rather than a second string being built for the pair.
 void Console::printNumber(float value, LineEnd end) {
   std::string item = shortForm(value);
   item += ' ';
-  printText(item, end);
+  printPlain(item, end);
 }
 
 void Console::printNumber(std::int64_t value, LineEnd end) {
   std::string item = shortForm(value);
   item += ' ';
-  printText(item, end);
+  printPlain(item, end);
 }
 
 void Console::printCount(std::uint64_t count, LineEnd end) {
@@ -62,7 +61,7 @@ void Console::printCount(std::uint64_t count, LineEnd end) {
   char item[sizeof(NumberText) + 1];
   std::memcpy(item, text.data(), text.size());
   item[text.size()] = ' ';
-  printText(std::string_view(item, text.size() + 1), end);
+  printPlain(std::string_view(item, text.size() + 1), end);
 }
 
 // The row is one printed line: each count but the last filled with blanks to the next one's
@@ -80,7 +79,7 @@ void Console::printCountRow(std::span<const std::uint64_t> counts) {
     const std::size_t length = putCountCell(counts[i], cell);
     size += i + 1 < cells ? 4 : length;
   }
-  printText(std::string_view(line, size), LineEnd::Yes);
+  printPlain(std::string_view(line, size), LineEnd::Yes);
 }
 
 void Console::moveToColumn(int column) {

@@ -19,6 +19,8 @@ class Console {
   explicit Console(ConsoleDevice& device);
 
   void printText(std::string_view text, LineEnd end);
+  // printText for a text of printable ASCII only (32 to 126): labels, headings, counts.
+  void printPlain(std::string_view text, LineEnd end);
   void printNumber(float value, LineEnd end);         // signed short form and one blank
   void printNumber(std::int64_t value, LineEnd end);  // whole values (lengths, offsets)
   void printCount(std::uint64_t count, LineEnd end);  // a counter, shown as a single

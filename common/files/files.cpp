@@ -100,6 +100,14 @@ std::uint64_t Files::fileLength(int number) {
 }
 
 void Files::readBytesAt(int number, std::uint64_t position, std::span<std::uint8_t> out) {
+  read(number, position, out, false);
+}
+
+void Files::readBlockAt(int number, std::uint64_t position, std::span<std::uint8_t> out) {
+  read(number, position, out, true);
+}
+
+void Files::read(int number, std::uint64_t position, std::span<std::uint8_t> out, bool once) {
   Channel& entry = channel(number, Operation::ReadBytes);
   if (position < 1) throw Failure(Fault::BadRecordNumber, at(Operation::ReadBytes, number));
   if (out.empty()) return;
@@ -117,7 +125,7 @@ void Files::readBytesAt(int number, std::uint64_t position, std::span<std::uint8
     entry.copyHeld(offset, out);
     return;
   }
-  if (out.size() >= kDirectRead) {
+  if (once || out.size() >= kDirectRead) {
     std::size_t got = 0;
     if (auto fault = entry.file->readAt(offset, out, got))
       throw Failure(*fault, at(Operation::ReadBytes, number));

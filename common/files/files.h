@@ -23,6 +23,9 @@ class Files {
   // The bytes at positions position .. position + out.size() - 1; past the end as 0.
   void readBytesAt(int channel, std::uint64_t position, std::span<std::uint8_t> out);
   std::uint8_t readByteAt(int channel, std::uint64_t position);  // served from a buffer
+  // readBytesAt for bytes read once, a lump's records: read straight into `out`, however
+  // few, unless the channel's buffer holds them already, so no neighbouring bytes are read.
+  void readBlockAt(int channel, std::uint64_t position, std::span<std::uint8_t> out);
   void writeBytesAt(int channel, std::uint64_t position, std::span<const std::uint8_t> bytes);
   // The bytes with one write at the file's end as it stands at that moment, on a channel
   // opened for appending. A write cut short takes back the bytes it wrote while the file
@@ -38,6 +41,7 @@ class Files {
  private:
   struct Channel;
   Channel& channel(int number, Operation operation);
+  void read(int number, std::uint64_t position, std::span<std::uint8_t> out, bool once);
   FileSystem& fileSystem_;
   std::map<int, std::unique_ptr<Channel>> channels_;
 };

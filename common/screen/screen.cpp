@@ -13,6 +13,7 @@
 #include "common/screen/screen.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "common/text/cp437.h"
@@ -54,6 +55,20 @@ void Screen::printItem(std::string_view item, bool lineEnd) {
   const std::size_t room = static_cast<std::size_t>(kColumns - (column_ - 1));
   if (item.size() > room && column_ != 1) this->lineEnd();
   writeText(item);
+  if (lineEnd) this->lineEnd();
+}
+
+void Screen::printPlainItem(std::string_view item, bool lineEnd) {
+  assert(printableRun(item) == item.size());
+  const std::size_t room = static_cast<std::size_t>(kColumns - (column_ - 1));
+  if (item.size() > room && column_ != 1) this->lineEnd();
+  if (!runs_ || item.size() > static_cast<std::size_t>(kColumns - (column_ - 1))) {
+    writeText(item);  // cell by cell for the listener, or longer than a row
+  } else if (!item.empty()) {
+    std::memcpy(rowCells(row_).data() + (column_ - 1), item.data(), item.size());
+    if (listener_ != nullptr) listener_->printableCellsWritten(item);
+    column_ += static_cast<int>(item.size());
+  }
   if (lineEnd) this->lineEnd();
 }
 

@@ -43,6 +43,10 @@ class Screen {
   // One printed item: the room check, its bytes (the ten control codes act), then an
   // optional line end.
   void printItem(std::string_view item, bool lineEnd);
+  // The same for an item whose every byte is printable ASCII (32 to 126): a label or a
+  // count, which needs no look at its bytes and, when it fits in the row, goes to the
+  // listener as one run.
+  void printPlainItem(std::string_view item, bool lineEnd);
   // Bytes at the cursor with no room check (a prompt, "? ", echoed answers).
   void writeText(std::string_view text);
   // The control codes act; 28 to 31 stop at the edges of the print area (never wrap or

@@ -44,6 +44,16 @@ class NumberText {
 // old program held, so 10000000 shows as " 1E+07".
 std::string countForm(std::uint64_t count);
 NumberText countText(std::uint64_t count);  // the same text, held in place
+// Nearly every count shown is below 1000: its form, a blank and one to three digits, is
+// written at `out` directly, and its length returned.
+inline std::size_t putSmallCount(std::uint64_t count, char* out) {
+  char* p = out;
+  *p++ = ' ';
+  if (count >= 100) *p++ = static_cast<char>('0' + count / 100);
+  if (count >= 10) *p++ = static_cast<char>('0' + count / 10 % 10);
+  *p++ = static_cast<char>('0' + count % 10);
+  return static_cast<std::size_t>(p - out);
+}
 
 // Upper-case hexadecimal digits without leading zeros; a negative value is taken as its
 // 32-bit two's complement.
