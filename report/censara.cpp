@@ -246,9 +246,11 @@ void ReportProgram::reportThings(const core::LumpEntry& lump) {
   const core::MapTexts texts = core::mapTexts(session_.mapId);
 
   session_.writer.openReport(files_, session_.reportName);
+  // A THINGS lump starts a map: the outputs of the map before go out together.
+  session_.writer.writeWaiting(files_);
   showSummaryOpening(console_);
 
-  ReportOutput out;
+  ReportOutput& out = session_.writer.output();
   writeThingsLeadIn(out, session_.firstMapCounter == 1);
   ++session_.firstMapCounter;
   const SectionHeading heading{session_.bareWadName, session_.multiplayer,
@@ -256,7 +258,7 @@ void ReportProgram::reportThings(const core::LumpEntry& lump) {
   for (int group = 1; group <= 3; ++group)
     if (core::selects(session_.skillChoice, group))
       writeThingSection(out, heading, group, session_.tallies[group - 1]);
-  session_.writer.write(files_, out);
+  session_.writer.lumpDone(files_);
 
   for (int group = 1; group <= 3; ++group)
     if (core::selects(session_.skillChoice, group))
@@ -267,28 +269,27 @@ void ReportProgram::reportThings(const core::LumpEntry& lump) {
 void ReportProgram::reportLinedefs(const core::LumpEntry& lump) {
   const core::LineTally lines =
       session_.memo.countLinedefs(files_, kWadChannel, lump, core::CrusherSet::With141);
-  ReportOutput out;
-  writeExitsLine(out, lines);
-  appendLine(out);
+  session_.writer.openReport(files_, session_.reportName);
+  writeExitsLine(session_.writer.output(), lines);
+  session_.writer.lumpDone(files_);
 }
 
 void ReportProgram::reportSectors(const core::LumpEntry& lump) {
   const core::SectorTally sectors = session_.memo.countSectors(files_, kWadChannel, lump);
-  ReportOutput out;
-  writeMoversLine(out, sectors);
-  appendLine(out);
+  session_.writer.openReport(files_, session_.reportName);
+  writeMoversLine(session_.writer.output(), sectors);
+  session_.writer.lumpDone(files_);
 }
 
 void ReportProgram::reportReject(const core::LumpEntry& lump) {
-  ReportOutput out;
-  writeRejectLine(out, lump.size);
-  appendLine(out);
+  session_.writer.openReport(files_, session_.reportName);
+  writeRejectLine(session_.writer.output(), lump.size);
+  session_.writer.lumpDone(files_);
 }
 
-// The exits, movers and reject lines: each goes at the end of the report in one write.
-void ReportProgram::appendLine(const ReportOutput& out) {
-  session_.writer.openReport(files_, session_.reportName);
-  session_.writer.write(files_, out);
+void ReportProgram::writeWaiting() {
+  if (session_.writer.waiting() && files_.isOpen(kReportChannel))
+    session_.writer.writeWaiting(files_);
 }
 
 void ReportProgram::showEntry(const core::LumpEntry& lump) {
@@ -298,7 +299,21 @@ void ReportProgram::showEntry(const core::LumpEntry& lump) {
 
 void runCensara(common::Console& console, common::Files& files) {
   ReportProgram program(console, files);
-  program.run();
+  try {
+    program.run();
+  } catch (const common::Failure&) {
+    // The whole lumps still waiting go out before the failure report; should the report
+    // fail too, the first failure is the one told.
+    try {
+      program.writeWaiting();
+    } catch (const common::Failure&) {}
+    throw;
+  } catch (...) {
+    // A break, the end of the input or a normal end: the waiting lumps are written first,
+    // and a failure to write them is what the program then reports.
+    program.writeWaiting();
+    throw;
+  }
 }
 
 }  // namespace report

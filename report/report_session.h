@@ -115,6 +115,9 @@ class ReportProgram {
   void reportSectors(const core::LumpEntry& lump);
   void reportReject(const core::LumpEntry& lump);
   void showEntry(const core::LumpEntry& lump);
+  // The outputs of the map being reported, which wait for its end, written now: before the
+  // program ends in any way other than at a question (where nothing waits).
+  void writeWaiting();
 
   const ReportSession& session() const { return session_; }
 
@@ -132,7 +135,6 @@ class ReportProgram {
   bool openListing();
   void scanListing();
   void resetAfterWad();
-  void appendLine(const ReportOutput& out);
 
   std::string askKeyword(std::string_view prompt);  // the upper-cased answer
   [[noreturn]] void quit();

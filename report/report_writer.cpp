@@ -1,6 +1,7 @@
 #include "report/report_writer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "common/program/failure.h"
@@ -29,10 +30,32 @@ void ReportWriter::openReport(common::Files& files, std::string_view reportName)
   }
 }
 
-void ReportWriter::write(common::Files& files, const ReportOutput& output) {
-  files.appendBytes(kReportChannel, output.bytes());
+void ReportWriter::lumpDone(common::Files& files) {
+  // Every output ends at its running position, so the next one starts at the end.
+  assert(waiting_.position() == waiting_.bytes().size());
+  lumpEnds_.push_back(waiting_.bytes().size());
+  if (waiting_.bytes().size() >= kWaitingBytes) writeWaiting(files);
 }
 
-void ReportWriter::closeReport(common::Files& files) { files.closeFile(kReportChannel); }
+void ReportWriter::writeWaiting(common::Files& files) {
+  if (!waiting()) return;
+  // The write is made once, whole or cut short: nothing waits behind it either way.
+  const auto forget = [this] {
+    waiting_.clear();
+    lumpEnds_.clear();
+  };
+  try {
+    files.appendBytes(kReportChannel, waiting_.bytes(), lumpEnds_);
+  } catch (...) {
+    forget();
+    throw;
+  }
+  forget();
+}
+
+void ReportWriter::closeReport(common::Files& files) {
+  writeWaiting(files);
+  files.closeFile(kReportChannel);
+}
 
 }  // namespace report

@@ -1,8 +1,9 @@
 #pragma once
 // The report file writer. Every piece of report text is a fixed-width field of 1, 4, 7 or
-// 13 bytes placed at the running write position. One lump's output is gathered in memory
-// (ReportOutput) and then appended to the report file with one write, so an interrupted
-// run leaves whole lumps behind.
+// 13 bytes placed at the running write position. The outputs of one map's lumps are
+// gathered in memory (ReportOutput) and then appended to the report file with one write;
+// a write cut short keeps the whole lumps it wrote, so an interrupted run leaves whole lumps
+// behind.
 
 #include <algorithm>
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "common/files/files.h"
 
@@ -54,6 +56,11 @@ class ReportOutput {
   }
 
   std::uint64_t position() const { return position_; }
+  // Empty again, keeping its room.
+  void clear() {
+    size_ = 0;
+    position_ = 0;
+  }
   std::span<const std::uint8_t> bytes() const { return {room_.get(), size_}; }
   std::string_view text() const { return {reinterpret_cast<const char*>(room_.get()), size_}; }
 
@@ -88,12 +95,26 @@ class ReportWriter {
   // when it is open already, nothing happens. A report that is the very file of the WAD
   // being read is refused with "Path/File access error" before anything is written.
   void openReport(common::Files& files, std::string_view reportName);
-  // The whole output with one write, which the system places at the end the report has at
-  // that moment: every output starts at the report's end, behind whatever another program
-  // added to it meanwhile. A write cut short takes back its bytes: the report keeps every
-  // whole output before it.
-  void write(common::Files& files, const ReportOutput& output);
+  // Where the next lump's output goes: behind the outputs still waiting to be written.
+  ReportOutput& output() { return waiting_; }
+  // The lump's output is whole. The outputs wait for the next map (writeWaiting), unless
+  // they fill kWaitingBytes, when they are written at once: a WAD of unusual lumps, with no
+  // THINGS lump to tell its maps apart, holds no more than that in memory.
+  void lumpDone(common::Files& files);
+  // The outputs waiting, with one write, which the system places at the end the report has
+  // at that moment: behind whatever another program added to it meanwhile, which so lands
+  // between two maps. A write cut short keeps the whole lumps it wrote and takes back the
+  // rest: the report keeps every whole lump before it. Nothing waiting, nothing written.
+  void writeWaiting(common::Files& files);
+  bool waiting() const { return !waiting_.bytes().empty(); }
+  // Closes the report; outputs still waiting are written first.
   void closeReport(common::Files& files);
+
+  static constexpr std::size_t kWaitingBytes = 64 * 1024;
+
+ private:
+  ReportOutput waiting_;
+  std::vector<std::size_t> lumpEnds_;  // where each waiting lump's output ends
 };
 
 }  // namespace report

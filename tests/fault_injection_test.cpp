@@ -128,9 +128,10 @@ class FaultInjection : public ::testing::Test {
   std::string full_;
 };
 
-// The disk fills up after `budget` more bytes. Each output is one write, so the write that
-// crosses the limit is the one that fails; it takes back what the disk took of it, and the
-// report ends at a lump boundary: the earlier text and exactly the whole lumps before.
+// The disk fills up after `budget` more bytes. A map's outputs are one write, so the write
+// that crosses the limit is the one that fails; it keeps the whole lumps the disk took of it
+// and takes back the rest, and the report ends at a lump boundary: the earlier text and
+// exactly the whole lumps before.
 class DiskFull : public FaultInjection, public ::testing::WithParamInterface<double> {};
 
 TEST_P(DiskFull, KeepsExactlyTheWholeLumpsBeforeIt) {
@@ -165,7 +166,7 @@ TEST_F(FaultInjection, ADiskWithRoomForTheWholeReportTakesIt) {
   EXPECT_EQ(files_.text("REPORT.TXT"), kPrevious + full_);
 }
 
-// Another program adds a line to the report behind each output of censara, while censara
+// Another program adds a line to the report behind each write of censara, while censara
 // holds the report open for the WAD.
 class AddingBehindEachWrite final : public common::FileSystem {
  public:
@@ -201,15 +202,17 @@ class AddingBehindEachWrite final : public common::FileSystem {
   common::MemoryFileSystem& inner_;
 };
 
-// Every output goes at the end the report has then, so neither program's text is lost.
+// The four outputs of a map go with one write at the end the report has then, so neither
+// program's text is lost, and another program's text lands between two maps.
 TEST_F(FaultInjection, TextAnotherProgramAddsWhileAWadIsExaminedIsKept) {
   files_.addFile("REPORT.TXT", kPrevious);
   AddingBehindEachWrite adding(files_);
   const Outcome run = runCensara(adding, "REPORT.TXT");
   EXPECT_EQ(run.status, 0);
+  constexpr int kOutputsPerMap = kOutputs / 2;
   std::string expected = kPrevious;
-  for (int output = 1; output <= kOutputs; ++output) {
-    const std::string before = reportOfFirst(output - 1);
+  for (int output = kOutputsPerMap; output <= kOutputs; output += kOutputsPerMap) {
+    const std::string before = reportOfFirst(output - kOutputsPerMap);
     expected += reportOfFirst(output).substr(before.size());
     expected += AddingBehindEachWrite::kLine;
   }

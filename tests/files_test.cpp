@@ -511,25 +511,33 @@ class CuttingShort final : public FileSystem {
   bool otherAddsAfter_;
 };
 
+// The disk takes two of the four bytes. Whole pieces among them stay (a map's lumps written
+// together), the rest is taken back.
 TEST_F(FilesTest, AnAppendCutShortTakesBackOnlyItsOwnBytes) {
   struct Case {
     bool otherAddsAfter;
+    std::vector<std::size_t> pieceEnds;
     std::string_view left;
   };
   // clang-format off
   const Case cases[] = {
-      {false, "ABC"},
-      {true,  "ABCDE!!"},
+      {false, {},        "ABC"},
+      {true,  {},        "ABCDE!!"},
+      {false, {1, 3},    "ABCD"},     // "D" whole, "EF" not
+      {false, {2, 4},    "ABCDE"},    // "DE" whole
+      {false, {3},       "ABC"},      // "DEF" not whole
+      {true,  {1, 3},    "ABCDE!!"},  // another program's text behind: nothing taken back
   };
   // clang-format on
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.otherAddsAfter ? "another program added behind" : "alone");
+    SCOPED_TRACE(std::string(c.otherAddsAfter ? "another program added behind" : "alone") +
+                 ", left " + std::string(c.left));
     MemoryFileSystem memory;
     memory.addFile("REPORT.TXT", std::string_view("ABC"));
     CuttingShort cutting(memory, c.otherAddsAfter);
     Files files(cutting);
     files.openFile("REPORT.TXT", 2, Access::Append);
-    expectFailure([&] { files.appendBytes(2, bytesOf("DEFG")); }, Fault::DiskFull,
+    expectFailure([&] { files.appendBytes(2, bytesOf("DEFG"), c.pieceEnds); }, Fault::DiskFull,
                   Operation::WriteBytes, 2);
     EXPECT_EQ(cutting.appends, 1) << "a short write is never continued";
     EXPECT_EQ(memory.text("REPORT.TXT"), c.left);

@@ -429,10 +429,11 @@ TEST(CensaraRun, AFullDiskEndsInTheFailureReport) {
   fileSystem.limitWrites(100);
   const Outcome run = runCensara(fileSystem, {"R.TXT", "N", "E3M8.WAD", "7", "N", "N"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(
-      run.transcript.find("E3M8    \n\n\n\nDisk full in module CENSARA  at address 0A04:0002\n"),
-      std::string::npos)
+  // The map's lumps are written together once it is done, behind its last entry.
+  EXPECT_NE(run.transcript.find("BLOCKMAP\n\nDisk full in module CENSARA  at address 0A04:0002\n"),
+            std::string::npos)
       << run.transcript;
+  EXPECT_EQ(fileSystem.text("R.TXT"), "");
 }
 
 TEST(CensaraRun, SameBeforeAnyReportNameIsAnEmptyName) {

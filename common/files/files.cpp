@@ -196,13 +196,20 @@ void takeBack(OpenFile& file, std::span<const std::uint8_t> written) {
 
 }  // namespace
 
-void Files::appendBytes(int number, std::span<const std::uint8_t> bytes) {
+void Files::appendBytes(int number, std::span<const std::uint8_t> bytes,
+                        std::span<const std::size_t> pieceEnds) {
   Channel& entry = channel(number, Operation::WriteBytes);
   if (bytes.empty()) return;
   std::size_t done = 0;
   std::optional<Fault> fault = entry.file->append(bytes, done);
   if (!fault && done < bytes.size()) fault = Fault::DiskFull;
-  if (fault && done > 0) takeBack(*entry.file, bytes.first(std::min(done, bytes.size())));
+  if (fault && done > 0) {
+    const std::size_t written = std::min(done, bytes.size());
+    std::size_t kept = 0;
+    for (std::size_t end : pieceEnds)
+      if (end <= written) kept = end;
+    if (kept < written) takeBack(*entry.file, bytes.subspan(kept, written - kept));
+  }
   // Where the bytes went is the system's business: every channel on the file asks again.
   for (auto& slot : channels_) {
     if (slot.second->identity == entry.identity) {

@@ -31,7 +31,10 @@ class Files {
   // opened for appending. A write cut short takes back the bytes it wrote while the file
   // still ends with them, so the file keeps every whole piece before (best effort: text that
   // another program appends in the moment between the check and the cut goes with them).
-  void appendBytes(int channel, std::span<const std::uint8_t> bytes);
+  // `pieceEnds` may name the ends of whole pieces inside the bytes (in rising order): a write
+  // cut short then keeps the whole pieces it wrote and takes back only what follows them.
+  void appendBytes(int channel, std::span<const std::uint8_t> bytes,
+                   std::span<const std::size_t> pieceEnds = {});
   void closeFile(int channel);
   void closeAll();
 

@@ -1,7 +1,7 @@
 #!/bin/bash
 # report_sharing.sh BUILD_FOLDER: the report as others share it and as the system limits it.
 # Two censara runs and a shell >> loop append to one report at once: nothing is lost and no
-# line is garbled. A file-size limit answers as a full disk: the failure report, status 1,
+# line is garbled; another program's text lands between two maps, never inside one. A file-size limit answers as a full disk: the failure report, status 1,
 # the report ending at a lump's end. SIGTERM and SIGHUP in the middle of a batch end it as
 # SIGINT does, after the lump being written, with status 143 and 129.
 set -u
@@ -58,11 +58,16 @@ expected_writer = [b"WRITER LINE %d" % i for i in range(1, 401)]
 assert writer == expected_writer, "writer lines lost or out of order"
 rest = b"\n".join(l for l in lines if not l.startswith(b"WRITER LINE "))
 assert sorted(rest.split(b"\r\n")) == sorted((one * 80).split(b"\r\n")), "censara text lost or garbled"
+# Each WAD is one map, written at once: between two writer lines stand whole WADs' outputs.
+import re
+for chunk in re.split(rb"WRITER LINE \d+\n", shared):
+    assert chunk == one * (len(chunk) // len(one)), "a writer line inside a map"
 EOF
 
 # --- a file-size limit ---
-(ulimit -f 7 && batch LIMITED.TXT LIST40.TXT | "$BUILD/censara" >limited.out 2>&1)
-status=$?
+# The screen goes through a pipe, out of the limit's reach: only the report meets it.
+(ulimit -f 7 && batch LIMITED.TXT LIST40.TXT | "$BUILD/censara" 2>&1) | cat >limited.out
+status=${PIPESTATUS[0]}
 [ "$status" = 1 ] || bad "file-size limit status $status, not 1"
 grep -q "Disk full" limited.out || bad "no Disk full report under the file-size limit"
 [ "$(stat -c %s LIMITED.TXT)" -le 7168 ] || bad "the report grew past the limit"
