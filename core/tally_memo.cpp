@@ -57,7 +57,8 @@ void TallyMemo::tallyThings(common::Files& files, int channel, const LumpEntry& 
     ThingTallies fresh{};
     const Range range{channel, rules, lump.offset % kThingSize, lump.offset / kThingSize,
                       lump.offset / kThingSize + records};
-    if (records < 2 * kBlockRecords) {
+    if (records < 2 * kBlockRecords ||
+        !overlapsRecent({channel, lump.offset, lump.offset + records * kThingSize})) {
       core::tallyThings(files, channel, lump, choice, multiplayer, countAt, fresh);
     } else {
       tallyRange(files, range, choice, multiplayer, fresh);
@@ -65,6 +66,19 @@ void TallyMemo::tallyThings(common::Files& files, int channel, const LumpEntry& 
     counted = &things_.store(key, fresh);
   }
   add(tallies, *counted);
+}
+
+bool TallyMemo::overlapsRecent(const LumpBytes& bytes) {
+  bool overlaps = false;
+  for (std::size_t i = 0; i < recentUsed_; ++i) {
+    const LumpBytes& seen = recentLarge_[i];
+    if (seen.channel == bytes.channel && bytes.begin < seen.end && seen.begin < bytes.end)
+      overlaps = true;
+  }
+  recentLarge_[recentNext_] = bytes;
+  recentNext_ = (recentNext_ + 1) % kSlots;
+  if (recentUsed_ < kSlots) ++recentUsed_;
+  return overlaps;
 }
 
 // Each record counted whole: every one of them begins inside the file and inside the range.
@@ -137,6 +151,7 @@ SectorTally TallyMemo::countSectors(common::Files& files, int channel, const Lum
 
 void TallyMemo::clear() {
   blocks_.clear();
+  recentUsed_ = recentNext_ = 0;
   things_.used = things_.next = 0;
   lines_.used = lines_.next = 0;
   sectors_.used = sectors_.next = 0;

@@ -13,7 +13,9 @@
 // same record alignment (offset modulo 10) and counting rules. Superblocks of kBlocksPerSuper
 // blocks keep a long range a few dozen additions. What is kept is at most kKeptTallies
 // tallies of 1,416 bytes each (about 34 MiB); past that the blocks are dropped and counted
-// again as needed.
+// again as needed. Only a large lump whose bytes overlap one of the last kSlots large lumps
+// goes by blocks: the lumps of a real WAD lie apart, and each is read in one pass and keeps
+// no block, so memory stays flat however many maps the WAD holds.
 
 #include <array>
 #include <cstddef>
@@ -97,6 +99,18 @@ class TallyMemo {
     }
   };
   std::unordered_map<BlockKey, ThingTallies, BlockHash> blocks_;
+
+  // The bytes of the last large THINGS lumps, to tell a range that overlaps one of them.
+  struct LumpBytes {
+    int channel = 0;
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+  };
+  // Whether the bytes overlap one of the last large lumps; they then become one of them.
+  bool overlapsRecent(const LumpBytes& bytes);
+  std::array<LumpBytes, kSlots> recentLarge_{};
+  std::size_t recentUsed_ = 0;
+  std::size_t recentNext_ = 0;
 
   Slots<ThingTallies> things_;
   Slots<LineTally> lines_;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "report/censara.h"
 #include "testing/fake_device.h"
 #include "testing/memory_file_system.h"
+#include "tests/support/forwarding_file.h"
 #include "tests/support/wad_builder.h"
 #include "viewer/vistaro.h"
 
@@ -350,6 +352,73 @@ TEST(ShiftedRanges, TallyAsEachEntryCountedAfresh) {
       }
     }
   }
+}
+
+// Counts the reads of the files it opens.
+class CountingReads final : public common::FileSystem {
+ public:
+  explicit CountingReads(common::FileSystem& inner) : inner_(inner) {}
+  std::unique_ptr<common::OpenFile> open(std::string_view name, common::Access access,
+                                         common::Fault& fault) override {
+    auto file = inner_.open(name, access, fault);
+    if (!file) return nullptr;
+    return std::make_unique<Counted>(std::move(file), reads);
+  }
+  int reads = 0;
+
+ private:
+  class Counted final : public testsupport::ForwardingFile {
+   public:
+    Counted(std::unique_ptr<common::OpenFile> inner, int& reads)
+        : ForwardingFile(std::move(inner)), reads_(reads) {}
+    std::optional<common::Fault> readAt(std::uint64_t offset, std::span<std::uint8_t> out,
+                                        std::size_t& got) override {
+      ++reads_;
+      return ForwardingFile::readAt(offset, out, got);
+    }
+
+   private:
+    int& reads_;
+  };
+  common::FileSystem& inner_;
+};
+
+// Large THINGS lumps that lie apart, as in every real WAD, are each read in one pass, not
+// block by block; only an entry over bytes that an earlier large lump covered goes by blocks.
+TEST(ShiftedRanges, LumpsApartAreReadInOnePass) {
+  constexpr std::uint64_t kRecords = 3000;  // 30,000 bytes: more than two blocks, one read
+  testsupport::Bytes file(3 * kRecords * 10, 0);
+  for (std::size_t at = 0; at + 10 <= file.size(); at += 10) file[at + 6] = 66;  // GAR
+  common::MemoryFileSystem memory;
+  memory.addFile("BIG.WAD", file);
+  CountingReads counting(memory);
+  common::Files files(counting);
+  files.openFile("BIG.WAD", 1, common::Access::ReadOnly);
+  core::TallyMemo memo;
+  struct Case {
+    std::uint64_t offset;
+    int reads;  // at most
+  };
+  // clang-format off
+  const Case cases[] = {
+      {0,                 1},
+      {kRecords * 10,     1},
+      {2 * kRecords * 10, 1},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const int before = counting.reads;
+    core::ThingTallies tallies{};
+    memo.tallyThings(files, 1, {c.offset, kRecords * 10, {}}, 7, core::Multiplayer::Include,
+                     core::CountAt::FlagsByte, tallies);
+    EXPECT_LE(counting.reads - before, c.reads) << "lump at " << c.offset;
+    EXPECT_EQ(tallies[0][core::Counter::GAR], kRecords);
+  }
+  // One record further into the first lump: counted from blocks, the same count.
+  core::ThingTallies shifted{};
+  memo.tallyThings(files, 1, {10, kRecords * 10, {}}, 7, core::Multiplayer::Include,
+                   core::CountAt::FlagsByte, shifted);
+  EXPECT_EQ(shifted[0][core::Counter::GAR], kRecords);
 }
 
 }  // namespace
