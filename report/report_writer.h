@@ -22,7 +22,7 @@ inline constexpr int kWadChannel = 1;
 inline constexpr int kReportChannel = 2;
 inline constexpr int kListingChannel = 4;
 
-// The bytes of one lump's output, positions counted from the start of that output.
+// The bytes of the outputs of one or more lumps, positions counted from their start.
 class ReportOutput {
  public:
   // The 1-byte and 4-byte fields: the text filled or cut to the width, written at the
