@@ -4,11 +4,13 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "census/html_page.h"
 #include "census/ordered_output.h"
 #include "census/paths.h"
 #include "census/rows.h"
@@ -77,8 +79,13 @@ int runCensus(const CensusOptions& options, CensusStreams& streams) {
   const std::size_t memberShare =
       std::clamp(kMemberMemory / jobs, kMemberShareLow, kMemberShareHigh);
 
+  // The page holds every record until the last item is examined.
+  const bool page = options.form == CensusForm::Html;
+  std::vector<std::vector<PageWad>> pages(page ? items.size() : 0);
   std::atomic<std::size_t> next = 0;
-  const auto work = [&] { runWorker(items, next, options, output, streams, memberShare); };
+  const auto work = [&] {
+    runWorker(items, next, options, output, streams, memberShare, page ? &pages : nullptr);
+  };
   std::vector<std::thread> threads;
   for (std::size_t i = 1; i < jobs; ++i) {
     try {
@@ -90,9 +97,22 @@ int runCensus(const CensusOptions& options, CensusStreams& streams) {
   work();
   for (std::thread& thread : threads) thread.join();
   output.end();
+  // An interrupted census writes no page: a page without the files not yet examined would
+  // look whole.
+  bool pageFailed = false;
+  if (page && !output.interrupted()) {
+    std::vector<PageWad> wads;
+    for (std::vector<PageWad>& item : pages)
+      std::move(item.begin(), item.end(), std::back_inserter(wads));
+    pages.clear();
+    pageFailed = !writeHtmlPage(wads, options.choices.multiplayer,
+                                [&](std::string_view piece) { return streams.output(piece); });
+  }
   if (streams.errorIsTerminal()) streams.error(output.summary());
-  if (output.interrupted()) return streams.interruption();
-  return output.failed() || output.broken() ? 1 : 0;
+  // An interrupt while the page is written lets it end whole, and still ends the census as
+  // an interrupt.
+  if (output.interrupted() || (page && streams.interruption() != 0)) return streams.interruption();
+  return output.failed() || output.broken() || pageFailed ? 1 : 0;
 }
 
 int censusMain(int argc, const char* const* argv) {

@@ -13,6 +13,7 @@ namespace {
 constexpr std::string_view kSynopsis =
     "usage: censara --csv  [OPTION]... PATH...\n"
     "       censara --json [OPTION]... PATH...\n"
+    "       censara --html [OPTION]... PATH...\n"
     "       censara --columns | --help | --version\n";
 
 // A whole number of digits alone, no sign and no blanks; nothing when it is none or too
@@ -48,6 +49,8 @@ CensusArguments parseCensusArguments(int argc, const char* const* argv, std::siz
   options.jobs = options.processors;
   bool csv = false;
   bool json = false;
+  bool html = false;
+  bool skillGiven = false;
   bool columns = false;
   bool onlyPaths = false;
   // A refusal waits for the end of the line, so that --help anywhere before "--" still
@@ -97,6 +100,8 @@ CensusArguments parseCensusArguments(int argc, const char* const* argv, std::siz
       flag(csv);
     } else if (name == "--json") {
       flag(json);
+    } else if (name == "--html") {
+      flag(html);
     } else if (name == "--columns") {
       flag(columns);
     } else if (name == "--multiplayer") {
@@ -110,6 +115,7 @@ CensusArguments parseCensusArguments(int argc, const char* const* argv, std::siz
     } else if (name == "-0" || name == "--null") {
       flag(options.nullSeparated);
     } else if (name == "--skill") {
+      skillGiven = true;
       if (const auto text = value()) {
         const auto number = wholeNumber(*text);
         if (number && *number >= 1 && *number <= 7) {
@@ -141,19 +147,26 @@ CensusArguments parseCensusArguments(int argc, const char* const* argv, std::siz
   }
   if (!refusal.empty()) return refuse(refusal);
   if (columns) {
-    if (csv || json || !options.paths.empty() || options.filesFrom)
+    if (csv || json || html || !options.paths.empty() || options.filesFrom)
       return refuse("--columns takes no other option and no PATH");
     result.output = columnsLegend();
     return result;
   }
-  if (csv && json) return refuse("--csv and --json cannot be used together");
-  if (!csv && !json) return refuse("--csv or --json is needed");
+  std::vector<std::string_view> forms;
+  if (csv) forms.push_back("--csv");
+  if (json) forms.push_back("--json");
+  if (html) forms.push_back("--html");
+  if (forms.size() > 1)
+    return refuse(std::string(forms[0]) + " and " + std::string(forms[1]) +
+                  " cannot be used together");
+  if (forms.empty()) return refuse("--csv, --json or --html is needed");
+  if (html && skillGiven) return refuse("--skill: the page always shows all three skill groups");
   if (options.paths.empty() && !options.filesFrom)
     return refuse("a PATH or --files-from FILE is needed");
   if (options.filesFrom == "-" &&
       std::find(options.paths.begin(), options.paths.end(), "-") != options.paths.end())
     return refuse("'-' as a PATH and --files-from - cannot both read standard input");
-  options.form = json ? CensusForm::Json : CensusForm::Csv;
+  options.form = html ? CensusForm::Html : json ? CensusForm::Json : CensusForm::Csv;
   result.options = std::move(options);
   return result;
 }

@@ -17,16 +17,20 @@ inline constexpr std::string_view kCensusUsage =
     "usage: censara\n"
     "       censara --csv  [OPTION]... PATH...\n"
     "       censara --json [OPTION]... PATH...\n"
+    "       censara --html [OPTION]... PATH...\n"
     "       censara --columns | --help | --version\n"
     "\n"
     "Without arguments censara counts what each map of a Heretic WAD holds and appends a text\n"
     "report; everything is asked in its dialogue.\n"
     "\n"
     "With paths it writes the same counts as data on standard output: one row per map and\n"
-    "chosen skill group, in path order, then directory order, then group order.\n"
+    "chosen skill group, in path order, then directory order, then group order; or one HTML\n"
+    "page of every map's three skill groups side by side.\n"
     "\n"
     "  --csv              comma-separated values (RFC 4180, LF line ends) with a header row\n"
     "  --json             JSON Lines: one object per row\n"
+    "  --html             one HTML page: each map's skill groups side by side with a chart,\n"
+    "                     and a sortable summary of all maps (no --skill)\n"
     "  --no-header        no header row in CSV\n"
     "  --skill N          the skill menu's choice, 1 to 7 (default 7):\n"
     "                     1 = 1-2, 2 = 3, 3 = 4-5, 4 = 1-2 and 3, 5 = 3 and 4-5,\n"
@@ -49,7 +53,8 @@ inline constexpr std::string_view kCensusUsage =
     "no map, get a note on standard error; a path that cannot be examined, or a directory or\n"
     "lump that reaches past the end of its file, a problem line there, and the rest go on.\n"
     "Exit status: 0 when no problem was met, 1 when some was, 2 for bad arguments, 130, 143\n"
-    "or 129 after an interrupt, a request to end or a hang-up (the rows written are whole).\n";
+    "or 129 after an interrupt, a request to end or a hang-up (the rows written are whole;\n"
+    "an --html census interrupted before its page writes none).\n";
 
 struct CensusOptions {
   CensusForm form = CensusForm::Csv;

@@ -74,7 +74,8 @@ std::string shownText(std::string_view bytes);
 // A text as one CSV field: quoted as RFC 4180 says when it holds a comma, a quote, CR or LF.
 std::string csvField(std::string_view text);
 
-enum class CensusForm { Csv, Json };
+// Html: one page for the whole census (census/html_page.h) rather than rows.
+enum class CensusForm { Csv, Json, Html };
 
 // Formats rows; one writer per thread.
 class CensusRowWriter {

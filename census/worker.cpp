@@ -40,27 +40,29 @@ class HeldFileSystem final : public common::FileSystem {
 class Worker final : public ArchiveVisitor {
  public:
   Worker(const CensusOptions& options, OrderedOutput& output, CensusStreams& streams,
-         std::size_t memberMemory)
+         std::size_t memberMemory, std::vector<std::vector<PageWad>>* pages)
       : options_(options),
         output_(output),
         streams_(streams),
         writer_(options.form, options.choices),
         store_(memberMemory),
-        input_(memberMemory) {}
+        input_(memberMemory),
+        pages_(pages) {}
 
   void examine(std::size_t index, const CensusItem& item) {
     index_ = index;
+    page_ = pages_ ? &(*pages_)[index] : nullptr;
     archiveShown_ = &item.shown;
     output_.started(index, item.shown);
     if (item.kind == CensusItem::Kind::Problem) {
-      output_.problem(index, item.shown, item.problem);
+      fileLine(PageLine::Kind::Problem, item.shown, item.problem);
     } else if (item.kind == CensusItem::Kind::Standard) {
       examineInput(item.shown);
     } else {
       std::string reason;
       std::unique_ptr<common::OpenFile> file = platform::openPlainFile(item.path, reason);
       if (!file) {
-        output_.problem(index, item.shown, "cannot open: " + reason);
+        fileLine(PageLine::Kind::Problem, item.shown, "cannot open: " + reason);
       } else if (item.kind == CensusItem::Kind::Wad) {
         examineWad(item.shown, std::move(file));
       } else {
@@ -74,31 +76,49 @@ class Worker final : public ArchiveVisitor {
     examineWad(memberShown(name), std::move(file));
   }
   void problem(std::string_view name, std::string_view reason) override {
-    output_.problem(index_, name.empty() ? *archiveShown_ : memberShown(name), reason);
+    fileLine(PageLine::Kind::Problem, name.empty() ? *archiveShown_ : memberShown(name), reason);
   }
 
  private:
-  // The rows, notes and problems of one WAD, to the output.
+  // A note or a problem on standard error, and on the page beside the file it is about.
+  void fileLine(PageLine::Kind kind, const std::string& shown, std::string_view text) {
+    if (kind == PageLine::Kind::Note) {
+      output_.note(index_, shown, text);
+    } else {
+      output_.problem(index_, shown, text);
+    }
+    if (!page_) return;
+    if (page_->empty() || page_->back().file != shown) page_->emplace_back().file = shown;
+    page_->back().lines.push_back({kind, std::string(text)});
+  }
+
+  // The rows, notes and problems of one WAD, to the output; for the page, its maps to the
+  // page's record of the WAD instead of rows.
   class WadSink final : public CensusWadSink {
    public:
-    WadSink(Worker& worker, const std::string& shown)
-        : worker_(worker), shown_(shown), fileText_(censusText(shown)) {}
+    WadSink(Worker& worker, const std::string& shown, PageWad* wad)
+        : worker_(worker), shown_(shown), fileText_(censusText(shown)), wad_(wad) {}
     ~WadSink() override { flush(); }
     WadSink(const WadSink&) = delete;
     WadSink& operator=(const WadSink&) = delete;
 
     void map(const CensusMap& map) override {
       ++maps_;
+      if (wad_) {
+        wad_->maps.push_back(map);
+        rows_ += map.tallies.size();  // the page shows every group
+        return;
+      }
       rows_ += worker_.writer_.appendRows(text_, fileText_, map);
       if (text_.size() >= kChunkBytes) flush();
     }
     void note(const std::string& text) override {
       flush();
-      worker_.output_.note(worker_.index_, shown_, text);
+      worker_.fileLine(PageLine::Kind::Note, shown_, text);
     }
     void problem(const std::string& text) override {
       flush();
-      worker_.output_.problem(worker_.index_, shown_, text);
+      worker_.fileLine(PageLine::Kind::Problem, shown_, text);
     }
     bool stopped() override { return worker_.output_.stopped(); }
 
@@ -115,6 +135,7 @@ class Worker final : public ArchiveVisitor {
     Worker& worker_;
     const std::string& shown_;
     const std::string fileText_;
+    PageWad* wad_;
     std::string text_;
     std::size_t maps_ = 0;
     std::size_t rows_ = 0;
@@ -132,12 +153,12 @@ class Worker final : public ArchiveVisitor {
     std::string reason;
     while (const std::size_t got = streams_.input(block, failed)) {
       if (!input_.append(std::span(block.data(), got), reason)) {
-        output_.problem(index_, shown, "standard input cannot be held: " + reason);
+        fileLine(PageLine::Kind::Problem, shown, "standard input cannot be held: " + reason);
         return;
       }
     }
     if (failed) {
-      output_.problem(index_, shown, "read error");
+      fileLine(PageLine::Kind::Problem, shown, "read error");
       return;
     }
     std::array<std::uint8_t, 4> start{};
@@ -157,15 +178,21 @@ class Worker final : public ArchiveVisitor {
     constexpr int kChannel = 1;
     HeldFileSystem fileSystem(std::move(file));
     common::Files files(fileSystem);
-    WadSink sink(*this, shown);
+    PageWad* wad = nullptr;
+    if (page_) {
+      wad = &page_->emplace_back();
+      wad->file = shown;
+    }
+    WadSink sink(*this, shown, wad);
     try {
       files.openFile(shown, kChannel, common::Access::ReadOnly);
+      if (wad) wad->bytes = files.fileLength(kChannel);
       std::array<std::uint8_t, core::kWadKindBytes> kind{};
       files.readBytesAt(kChannel, 1, kind);
       const std::string_view text(reinterpret_cast<const char*>(kind.data()), kind.size());
       output_.counted(1, 0, 0);
       if (files.fileLength(kChannel) < kind.size() || !core::isWadKind(text)) {
-        output_.problem(index_, shown, "not a WAD file (it does not start with IWAD or PWAD)");
+        sink.problem("not a WAD file (it does not start with IWAD or PWAD)");
         return;
       }
       censusWad(files, kChannel, options_.choices, sink);
@@ -181,6 +208,8 @@ class Worker final : public ArchiveVisitor {
   CensusRowWriter writer_;
   MemberStore store_;
   MemberStore input_;  // standard input, for a PATH "-"
+  std::vector<std::vector<PageWad>>* pages_;
+  std::vector<PageWad>* page_ = nullptr;  // the records of the item examined, for the page
   std::size_t index_ = 0;
   const std::string* archiveShown_ = nullptr;
 };
@@ -189,8 +218,8 @@ class Worker final : public ArchiveVisitor {
 
 void runWorker(const std::vector<CensusItem>& items, std::atomic<std::size_t>& next,
                const CensusOptions& options, OrderedOutput& output, CensusStreams& streams,
-               std::size_t memberMemory) {
-  Worker worker(options, output, streams, memberMemory);
+               std::size_t memberMemory, std::vector<std::vector<PageWad>>* pages) {
+  Worker worker(options, output, streams, memberMemory, pages);
   for (std::size_t index = next++; index < items.size(); index = next++) {
     if (output.stopped()) {
       output.finish(index);  // its rows could not be written

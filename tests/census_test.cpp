@@ -601,11 +601,10 @@ TEST(Census, TheManualsColumnTablesAreTheLegend) {
   std::string manual;
   for (const census::CensusColumn& column : census::censusColumns()) {
     const std::string type = column.thing ? std::to_string(column.thing->type) : "";
-    markdown += "| `" + std::string(column.name) + "` | " + type + " | " + column.description +
-                " |\n";
+    markdown +=
+        "| `" + std::string(column.name) + "` | " + type + " | " + column.description + " |\n";
     manual += ".TP\n.B " + roff(std::string(column.name)) + "\n" +
-              (type.empty() ? "" : "Thing type " + type + ". ") + roff(column.description) +
-              ".\n";
+              (type.empty() ? "" : "Thing type " + type + ". ") + roff(column.description) + ".\n";
   }
   EXPECT_EQ(tableIn("README.md", "<!-- columns:", "<!-- end of columns -->"), markdown);
   EXPECT_EQ(tableIn("man/censara.1", ".\\\" columns:", ".\\\" end of columns"), manual);
@@ -673,6 +672,28 @@ TEST(Census, AnInterruptEndsTheOutputAfterAWholeRow) {
       EXPECT_EQ(streams.err, "") << form << after;
     }
   }
+}
+
+TEST(Census, AnInterruptedPageIsNotWritten) {
+  // The page is written once every file is examined: an interrupt before that writes none,
+  // since a page without the files not yet examined would look whole.
+  ScratchFolder folder;
+  WadBuilder wad;
+  wad.marker("E1M1").lump("THINGS", thing(66, 7));
+  const std::string path = folder.write("one.wad", wad.bytes());
+  const char* argv[] = {"censara", "--html", path.c_str()};
+  const auto parsed = census::parseCensusArguments(3, argv, 4);
+  ASSERT_TRUE(parsed.options);
+  FakeStreams streams;
+  streams.interruptAfter = 0;
+  EXPECT_EQ(census::runCensus(*parsed.options, streams), 143);
+  EXPECT_EQ(streams.out, "");
+  EXPECT_EQ(streams.err, "");
+  // Once the page is begun it ends whole; the status still tells of the interrupt.
+  FakeStreams late;
+  late.interruptAfter = 1;
+  EXPECT_EQ(census::runCensus(*parsed.options, late), 143);
+  EXPECT_TRUE(late.out.ends_with("</html>\n")) << late.out.substr(0, 200);
 }
 
 TEST(Census, ManyEntriesOverOneLargeLumpCountItOnce) {
@@ -1056,9 +1077,19 @@ TEST_P(CensusArguments, BadOnesGetTheUsageAndStatus2) {
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Census, CensusArguments,
-    testing::Values(ArgumentCase{{"x.wad"}, 2, "censara: --csv or --json is needed\n"},
+    testing::Values(ArgumentCase{{"x.wad"}, 2, "censara: --csv, --json or --html is needed\n"},
                     ArgumentCase{{"--csv", "--json", "x.wad"}, 2,
                                  "censara: --csv and --json cannot be used together\n"},
+                    ArgumentCase{{"--html", "--csv", "x.wad"}, 2,
+                                 "censara: --csv and --html cannot be used together\n"},
+                    ArgumentCase{{"--json", "--html", "x.wad"}, 2,
+                                 "censara: --json and --html cannot be used together\n"},
+                    ArgumentCase{{"--html", "--skill", "2", "x.wad"}, 2,
+                                 "censara: --skill: the page always shows all three skill groups\n"},
+                    ArgumentCase{{"--html", "--skill", "9", "x.wad"}, 2, skillRefused("9")},
+                    ArgumentCase{{"--html=1", "x.wad"}, 2, "censara: --html: takes no value\n"},
+                    ArgumentCase{{"--columns", "--html"}, 2,
+                                 "censara: --columns takes no other option and no PATH\n"},
                     ArgumentCase{{"--csv"}, 2, "censara: a PATH or --files-from FILE is needed\n"},
                     ArgumentCase{{"--bogus"}, 2, "censara: unknown option '--bogus'\n"},
                     ArgumentCase{{"--csv", "-x", "a.wad"}, 2, "censara: unknown option '-x'\n"},

@@ -100,6 +100,19 @@ for sig, status in ((signal.SIGINT, 130), (signal.SIGTERM, 143), (signal.SIGHUP,
     assert all(line.count(b",") == lines[0].count(b",") for line in lines), sig
 EOF
 
+# An interrupted page is not written at all, or, once it is begun, ends whole.
+python3 - "$CENSARA" <<'EOF' || bad "an interrupted --html census cut its page or gave another status"
+import signal, subprocess, sys, time
+census = subprocess.Popen([sys.argv[1], "--html", "--jobs", "1", "slow.wad", "slow.wad"],
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+time.sleep(0.1)
+census.send_signal(signal.SIGINT)
+out = census.stdout.read()
+census.wait()
+assert census.returncode == 130, census.returncode
+assert out == b"" or out.endswith(b"</html>\n"), out[-80:]
+EOF
+
 # A closed pipe ends the census quietly by SIGPIPE, as grep and sort end.
 "$CENSARA" --csv --jobs 1 slow.wad slow.wad 2> pipe.err | head -n 1 > /dev/null
 status=${PIPESTATUS[0]}
