@@ -334,7 +334,7 @@ class Page {
     if (!present.empty()) {
       out_ << "<small>";
       for (std::size_t i = 0; i < present.size() && i < most; ++i) {
-        out_ << (i == 0 ? "" : ", ") << present[i]->name << " ";
+        out_ << (i == 0 ? "" : ", ") << present[i]->name << "&nbsp;";
         out_.number(tally[present[i]->counter]);
       }
       if (present.size() > most) out_ << ", &hellip;";
