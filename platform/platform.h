@@ -124,7 +124,8 @@ bool readFolder(const std::string& path, std::vector<FolderEntry>& entries, std:
 std::string joinPath(const std::string& folder, const std::string& name);
 
 // A read-write file of the machine's temporary folder that no other program can name and that
-// is gone when it is closed, for data too large to hold in memory.
+// is gone when it is closed, for data too large to hold in memory. Bytes skipped rather than
+// written read as 0 and, where the file system allows, take no room (a sparse file).
 std::unique_ptr<common::OpenFile> makeScratchFile(std::string& reason);
 
 // --- process.cpp ---

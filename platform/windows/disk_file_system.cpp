@@ -3,6 +3,7 @@
 // name goes to the system whole, once its code page 437 bytes are turned into UTF-16.
 
 #include <windows.h>
+#include <winioctl.h>
 
 #include <optional>
 #include <string>
@@ -367,6 +368,10 @@ std::unique_ptr<OpenFile> makeScratchFile(std::string& reason) {
     DeleteFileW(name);
     return nullptr;
   }
+  // Sparse, so that what is never written takes no room; where the file system has no sparse
+  // files (FAT) it is filled with zeros instead, which read the same.
+  DWORD returned = 0;
+  DeviceIoControl(handle.get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
   return openedFile(std::move(handle), reason);
 }
 
