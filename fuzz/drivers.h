@@ -13,6 +13,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include "archive/content_kind.h"
+#include "archive/zip_archive.h"
 #include "common/answers/line_editor.h"
 #include "common/console/console.h"
 #include "common/files/windows_names.h"
@@ -376,6 +378,94 @@ inline std::string checkWindowsNames(std::span<const std::uint8_t> input) {
   if (common::namesDeviceSpace(name) && name.size() < 4)
     return "a name under four bytes reaches into the device namespace";
   return {};
+}
+
+// A read-only file over bytes held elsewhere.
+class HeldBytes final : public common::OpenFile {
+ public:
+  explicit HeldBytes(Bytes bytes) : bytes_(std::move(bytes)) {}
+  std::optional<common::Fault> length(std::uint64_t& bytes) override {
+    bytes = bytes_.size();
+    return std::nullopt;
+  }
+  std::optional<common::Fault> readAt(std::uint64_t offset, std::span<std::uint8_t> out,
+                                      std::size_t& got) override {
+    got =
+        offset >= bytes_.size()
+            ? 0
+            : static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), bytes_.size() - offset));
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset < bytes_.size() ? offset : 0),
+                got, out.begin());
+    return std::nullopt;
+  }
+  std::optional<common::Fault> writeAt(std::uint64_t, std::span<const std::uint8_t>) override {
+    return common::Fault::PathFileAccess;
+  }
+  std::optional<common::Fault> setLength(std::uint64_t) override {
+    return common::Fault::PathFileAccess;
+  }
+  common::FileIdentity identity() const override { return {}; }
+
+ private:
+  const Bytes bytes_;
+};
+
+// Every member of the archive read to its end (or to the input's budget of inflated bytes),
+// and every member that is a zip itself opened as an archive, three levels deep: an archive
+// either opens or says why not, a member either reads whole at its stated size or fails with
+// a problem named, and a second reading of its start gives the same bytes.
+inline std::string readZipArchive(std::shared_ptr<common::OpenFile> file, int depth,
+                                  std::uint64_t& budget) {
+  archive::ContentKind kind = archive::ContentKind::Unknown;
+  if (archive::kindOfFile(*file, kind)) return {};
+  std::string reason;
+  const auto zip = archive::ZipArchive::open(file, reason);
+  if (!zip) return reason.empty() ? "an archive refused without a reason" : "";
+  if (kind == archive::ContentKind::Unknown)
+    return "an archive opened whose end record was not found";
+  archive::MemberRoom room;
+  room.memoryBytes = 64 * 1024;
+  for (const archive::ZipMember& member : zip->members()) {
+    std::shared_ptr<archive::ZipMemberFile> opened = zip->openMember(member, room, reason);
+    if (!opened) {
+      if (reason.empty()) return "a member refused without a reason";
+      continue;
+    }
+    std::uint64_t length = 0;
+    if (opened->length(length) || length != member.size) return "a member's length is not its size";
+    Bytes block(4096);
+    Bytes first;
+    std::uint64_t at = 0;
+    bool failed = false;
+    while (at < length && budget > 0) {
+      std::size_t got = 0;
+      if (opened->readAt(at, block, got)) {
+        if (opened->problem().empty()) return "a member's read failed without a problem named";
+        failed = true;
+        break;
+      }
+      if (got == 0 || got > block.size()) return "a member read " + std::to_string(got) + " bytes";
+      if (at == 0) first.assign(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
+      at += got;
+      budget -= std::min<std::uint64_t>(budget, got);
+    }
+    if (failed || first.empty()) continue;
+    Bytes again(first.size());
+    std::size_t got = 0;
+    if (opened->readAt(0, again, got) || again != first)
+      return "a member's start read differently the second time";
+    if (depth < 3 && budget > 0 && at == length) {
+      if (auto problem = readZipArchive(opened, depth + 1, budget); !problem.empty())
+        return problem;
+    }
+  }
+  return {};
+}
+
+inline std::string readAsZip(std::span<const std::uint8_t> input) {
+  const auto data = capped(input);
+  std::uint64_t budget = 64 << 20;
+  return readZipArchive(std::make_shared<HeldBytes>(Bytes(data.begin(), data.end())), 1, budget);
 }
 
 }  // namespace fuzz

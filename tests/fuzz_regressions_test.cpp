@@ -27,6 +27,7 @@ const Target kTargets[] = {
     {"listing", fuzz::scanAsListing},
     {"dialogue", fuzz::answerDialogue},
     {"windows_names", fuzz::checkWindowsNames},
+    {"zip", fuzz::readAsZip},
 };
 // clang-format on
 
