@@ -69,10 +69,15 @@ std::string_view contentKindName(ContentKind kind) {
 
 std::optional<std::size_t> findEndRecord(std::span<const std::uint8_t> tail) {
   if (tail.size() < kEndRecordBytes) return std::nullopt;
-  for (std::size_t at = tail.size() - kEndRecordBytes + 1; at-- > 0;) {
-    if (!startsWith(tail, at, "PK\x05\x06"sv)) continue;
-    const std::size_t comment = tail[at + 20] | tail[at + 21] << 8;
-    if (comment <= tail.size() - at - kEndRecordBytes) return at;
+  // The record whose comment ends the file is the one; a comment may hold the signature too.
+  // Failing that, bytes appended behind the comment are allowed for.
+  for (const bool exact : {true, false}) {
+    for (std::size_t at = tail.size() - kEndRecordBytes + 1; at-- > 0;) {
+      if (!startsWith(tail, at, "PK\x05\x06"sv)) continue;
+      const std::size_t comment = tail[at + 20] | tail[at + 21] << 8;
+      const std::size_t after = tail.size() - at - kEndRecordBytes;
+      if (exact ? comment == after : comment <= after) return at;
+    }
   }
   return std::nullopt;
 }

@@ -24,8 +24,9 @@ inline constexpr std::size_t kHeadBytes = 512;
 inline constexpr std::size_t kEndRecordBytes = 22;
 inline constexpr std::size_t kTailBytes = 65535 + kEndRecordBytes;
 
-// Where the last zip end record in the tail starts (an offset into the tail), if there is
-// one whose comment fits in the bytes after it. The tail is the last bytes of the file.
+// Where the zip end record in the tail starts (an offset into the tail): the last one whose
+// comment ends the file, else the last one whose comment fits in the bytes after it. The tail
+// is the last bytes of the file.
 std::optional<std::size_t> findEndRecord(std::span<const std::uint8_t> tail);
 
 // Judges a file by its first bytes (up to kHeadBytes, fewer when the file is shorter) and its

@@ -15,8 +15,8 @@ namespace archive {
 namespace {
 
 constexpr std::size_t kBlockBytes = 64 * 1024;
-// Runs of zero bytes are left out of the scratch file a page at a time: a page is what the
-// file systems keep or leave out.
+// Runs of zero bytes are left out of the scratch file a page at a time, a page being what file
+// systems keep or leave out.
 constexpr std::size_t kPageBytes = 4096;
 constexpr std::array<std::uint8_t, kPageBytes> kZeroPage{};
 
@@ -88,7 +88,8 @@ struct ZipMemberFile::Store {
   }
 
  private:
-  // Writes the bytes that are not whole zero pages; the pages of zeros are holes.
+  // Writes the pages, and the parts of pages at either end, that are not all zeros: what is
+  // skipped reads as zeros, and a page nothing is written to is a hole.
   bool writeSparse(std::uint64_t at, std::span<const std::uint8_t> bytes, std::string& reason) {
     std::size_t runStart = 0;
     std::size_t done = 0;
@@ -105,7 +106,7 @@ struct ZipMemberFile::Store {
       const std::size_t toBoundary =
           kPageBytes - static_cast<std::size_t>((at + done) % kPageBytes);
       const std::size_t step = std::min(toBoundary, bytes.size() - done);
-      if (step == kPageBytes && std::memcmp(bytes.data() + done, kZeroPage.data(), step) == 0) {
+      if (std::memcmp(bytes.data() + done, kZeroPage.data(), step) == 0) {
         if (!flush(done)) return false;
         runStart = done + step;
       }
@@ -141,8 +142,9 @@ std::optional<common::Fault> ZipMemberFile::readAt(std::uint64_t offset,
                                                    std::span<std::uint8_t> out, std::size_t& got) {
   std::lock_guard lock(mutex_);
   got = 0;
-  const std::uint64_t start = std::min(offset, size_);
-  const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size_ - start));
+  if (offset >= size_) return std::nullopt;  // nothing there, nothing to inflate
+  const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size_ - offset));
+  const std::uint64_t start = offset;
   const std::uint64_t end = start + count;
   while (problem_.empty() && store_->length < end)
     if (!produce()) break;

@@ -238,6 +238,49 @@ TEST(ZipArchive, NamesAreUtf8WhenTheyAreElseCodePage437) {
   EXPECT_EQ(members[3].name, "\xC3\x84.wad");
 }
 
+// An Info-ZIP Unicode path field: version 1, the CRC of the stored name, the UTF-8 name.
+Bytes unicodePath(std::string_view stored, std::string_view utf8) {
+  Bytes field = {0x75, 0x70, 0, 0, 1};
+  const std::uint32_t crc = testsupport::crcOf(bytesOf(stored));
+  for (int i = 0; i < 4; ++i) field.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+  field.insert(field.end(), utf8.begin(), utf8.end());
+  field[2] = static_cast<std::uint8_t>(field.size() - 4);
+  return field;
+}
+
+TEST(ZipArchive, TakesTheUnicodePathThatBelongsToTheName) {
+  ZipEntry matching = storedEntry("?rger.wad", {});
+  matching.extra = unicodePath("?rger.wad", "\xC3\x84rger.wad");
+  ZipEntry stale = storedEntry("renamed.wad", {});
+  stale.extra = unicodePath("old name.wad", "\xC3\x84lter.wad");
+  ZipEntry broken = storedEntry("broken.wad", {});
+  broken.extra = unicodePath("broken.wad", "\xC3");
+  auto archive = openArchive(ZipBuilder().add(matching).add(stale).add(broken).bytes());
+  ASSERT_TRUE(archive);
+  EXPECT_EQ(archive->members()[0].name, "\xC3\x84rger.wad");
+  EXPECT_EQ(archive->members()[1].name, "renamed.wad");
+  EXPECT_EQ(archive->members()[2].name, "broken.wad");
+  EXPECT_EQ(readMember(*archive, 0), Bytes{});
+}
+
+TEST(ZipArchive, FindsTheEndRecordThatEndsTheFileFirst) {
+  // The comment holds an end record's signature of its own, whose comment fits in the file.
+  const std::string comment =
+      std::string("PK\x05\x06", 4) + std::string(16, '\0') + "\x01" + std::string(1, '\0') + "ab";
+  ZipBuilder builder;
+  builder.add(storedEntry("A.WAD", bytesOf("PWAD")));
+  auto archive = openArchive(ZipBuilder(builder).comment(comment).bytes());
+  ASSERT_TRUE(archive);
+  ASSERT_EQ(archive->members().size(), 1u);
+  EXPECT_EQ(readMember(*archive, 0), bytesOf("PWAD"));
+  // Bytes appended behind an archive leave it readable.
+  Bytes appended = builder.comment("a comment").bytes();
+  appended.insert(appended.end(), {'t', 'a', 'i', 'l'});
+  auto again = openArchive(appended);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(readMember(*again, 0), bytesOf("PWAD"));
+}
+
 TEST(ZipArchive, TellsWellFormedUtf8) {
   // clang-format off
   const std::vector<std::pair<std::string, bool>> cases = {
@@ -429,10 +472,24 @@ TEST(ZipArchive, SurvivesEveryCutAndEveryFlippedByte) {
 
 // --- room -----------------------------------------------------------------------------------
 
-// A member of many zeros between a little data at the start and at the end, as a WAD whose
-// directory lies far behind its header.
+// Bytes that do not deflate: their blocks of the deflate stream end where they will.
+constexpr std::size_t kNoise = 100000;
+Bytes noise(std::size_t size) {
+  Bytes bytes(size);
+  std::uint32_t state = 12345;
+  for (std::uint8_t& byte : bytes) {
+    state = state * 1103515245 + 12345;
+    byte = static_cast<std::uint8_t>(state >> 24);
+  }
+  return bytes;
+}
+
+// A member of many zeros between some data at the start and a little at the end, as a WAD
+// whose directory lies far behind its header.
 Bytes zeroBomb(std::size_t zeros) {
   Bytes data = {'P', 'W', 'A', 'D', 1, 0, 0, 0};
+  const Bytes start = noise(kNoise);
+  data.insert(data.end(), start.begin(), start.end());
   data.resize(data.size() + zeros);
   const Bytes tail = bytesOf("THE DIRECTORY");
   data.insert(data.end(), tail.begin(), tail.end());
@@ -453,6 +510,7 @@ TEST(ZipMemberFile, InflatesNoFurtherThanItIsRead) {
   EXPECT_EQ(head, bytesOf("PWAD"));
   EXPECT_LE(member->inflated(), 64u * 1024);
   EXPECT_FALSE(member->readAt(4 << 20, head, got));
+  EXPECT_EQ(head, Bytes(4, 0));
   EXPECT_LE(member->inflated(), (4u << 20) + 64 * 1024);
 }
 
@@ -470,7 +528,7 @@ TEST(ZipMemberFile, LeavesRunsOfZerosOutOfTheScratchFile) {
   ASSERT_FALSE(member->readAt(data.size() - tail.size(), tail, got)) << member->problem();
   EXPECT_EQ(tail, bytesOf("THE DIRECTORY"));
   EXPECT_EQ(member->inflated(), data.size());
-  EXPECT_LE(member->scratchBytesWritten(), 2u * 4096);
+  EXPECT_LE(member->scratchBytesWritten(), 8 + kNoise + 2 * 4096);
   Bytes middle(8);
   ASSERT_FALSE(member->readAt(16 << 20, middle, got));
   EXPECT_EQ(middle, Bytes(8, 0));

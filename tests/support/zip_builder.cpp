@@ -72,11 +72,11 @@ Bytes deflateRaw(const Bytes& data) {
 }
 
 ZipEntry storedEntry(std::string name, const Bytes& data) {
-  return {std::move(name), data, data.size(), crcOf(data), 0, 0};
+  return {std::move(name), data, data.size(), crcOf(data), 0, 0, {}};
 }
 
 ZipEntry deflatedEntry(std::string name, const Bytes& data) {
-  return {std::move(name), deflateRaw(data), data.size(), crcOf(data), 8, 0};
+  return {std::move(name), deflateRaw(data), data.size(), crcOf(data), 8, 0, {}};
 }
 
 ZipBuilder& ZipBuilder::add(ZipEntry entry) {
@@ -116,7 +116,7 @@ Bytes ZipBuilder::bytes() const {
     put(archive, zip64_ ? kAllOnes : e.payload.size(), 4);
     put(archive, zip64_ ? kAllOnes : e.size, 4);
     put(archive, e.name.size(), 2);
-    put(archive, zip64_ ? 20 : 0, 2);
+    put(archive, (zip64_ ? 20 : 0) + e.extra.size(), 2);
     append(archive, e.name);
     if (zip64_) {
       put(archive, 1, 2);
@@ -124,6 +124,7 @@ Bytes ZipBuilder::bytes() const {
       put(archive, e.size, 8);
       put(archive, e.payload.size(), 8);
     }
+    append(archive, e.extra);
     append(archive, e.payload);
 
     put(directory, 0x02014b50, 4);
@@ -136,7 +137,7 @@ Bytes ZipBuilder::bytes() const {
     put(directory, zip64_ ? kAllOnes : e.payload.size(), 4);
     put(directory, zip64_ ? kAllOnes : e.size, 4);
     put(directory, e.name.size(), 2);
-    put(directory, zip64_ ? 28 : 0, 2);
+    put(directory, (zip64_ ? 28 : 0) + e.extra.size(), 2);
     put(directory, 0, 2);  // comment
     put(directory, 0, 2);  // disk
     put(directory, 0, 2);  // internal attributes
@@ -150,6 +151,7 @@ Bytes ZipBuilder::bytes() const {
       put(directory, e.payload.size(), 8);
       put(directory, offset, 8);
     }
+    append(directory, e.extra);
   }
   const std::uint64_t directoryOffset = base + archive.size();
   append(archive, directory);

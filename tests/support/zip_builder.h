@@ -29,6 +29,7 @@ struct ZipEntry {
   std::uint32_t crc = 0;   // the CRC the records state
   std::uint16_t method = 0;
   std::uint16_t flags = 0;
+  Bytes extra = {};  // extra fields, in both headers behind the ZIP64 field
 };
 
 Bytes bytesOf(std::string_view text);
