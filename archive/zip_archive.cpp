@@ -262,13 +262,13 @@ std::string zipMethodName(std::uint16_t method) {
 }
 
 std::string ZipMember::unreadable() const {
-  if (encrypted() || method == 99) return "encrypted member";
+  if (encrypted() || method == 99) return "an encrypted member is not read";
   if (method == kStored || method == kDeflated) return {};
   const std::string methodName = zipMethodName(method);
   if (methodName.starts_with("method "))
-    return "compressed with " + methodName + ", which is not read";
-  return "compressed with " + methodName + " (method " + std::to_string(method) +
-         "), which is not read";
+    return "a member compressed with " + methodName + " is not read";
+  return "a member compressed with " + methodName + " (method " + std::to_string(method) +
+         ") is not read";
 }
 
 std::unique_ptr<ZipArchive> ZipArchive::open(std::shared_ptr<common::OpenFile> file,

@@ -29,8 +29,8 @@ struct ZipMember {
 
   bool encrypted() const { return (flags & 0x0001) != 0; }
   bool folder() const { return !name.empty() && name.back() == '/'; }
-  // Why the member is not read ("encrypted member", "compressed with bzip2 (method 12),
-  // which is not read"); empty for a stored or deflated member.
+  // Why the member is not read ("an encrypted member is not read", "a member compressed with
+  // bzip2 (method 12) is not read"); empty for a stored or deflated member.
   std::string unreadable() const;
 };
 

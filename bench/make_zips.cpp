@@ -5,9 +5,6 @@
 //
 // Prints the number of archives and the bytes written.
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +15,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/support/zip_builder.h"
 
 namespace {
 
@@ -69,22 +68,18 @@ int main(int argc, char** argv) {
     std::snprintf(number, sizeof number, "%04ld", i + 1);
     const std::string stem = std::string(number) + "-" + inputs[source].stem().string();
     const fs::path zip = out / (stem + ".zip");
-    struct archive* writer = archive_write_new();
-    archive_write_set_format_zip(writer);
-    if (archive_write_open_filename(writer, zip.string().c_str()) != ARCHIVE_OK) {
-      std::cerr << "make_zips: " << archive_error_string(writer) << "\n";
+    const Bytes& wad = wads[source];
+    const auto bytes = testsupport::ZipBuilder()
+                           .add(testsupport::deflatedEntry(
+                               stem + ".WAD", testsupport::Bytes(wad.begin(), wad.end())))
+                           .bytes();
+    std::ofstream file(zip, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    if (!file.flush()) {
+      std::cerr << "make_zips: " << zip.string() << " could not be written\n";
       return 1;
     }
-    struct archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname(entry, (stem + ".WAD").c_str());
-    archive_entry_set_filetype(entry, AE_IFREG);
-    archive_entry_set_perm(entry, 0644);
-    archive_entry_set_size(entry, static_cast<la_int64_t>(wads[source].size()));
-    archive_write_header(writer, entry);
-    archive_write_data(writer, wads[source].data(), wads[source].size());
-    archive_entry_free(entry);
-    archive_write_close(writer);
-    archive_write_free(writer);
     written += fs::file_size(zip);
   }
   std::cout << "archives " << count << " bytes " << written << "\n";

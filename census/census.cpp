@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -72,30 +73,40 @@ int runCensus(const CensusOptions& options, CensusStreams& streams) {
   OrderedOutput output(streams, items.size());
   if (options.form == CensusForm::Csv && options.header)
     output.header(CensusRowWriter(options.form, options.choices).header());
-  // An archive's members are examined in turn by one worker, so a worker more than the items
-  // would have nothing to do.
-  const std::size_t jobs = std::clamp<std::size_t>(std::min(options.jobs, options.processors), 1,
-                                                   std::max<std::size_t>(items.size(), 1));
+  const std::size_t jobs = std::max<std::size_t>(std::min(options.jobs, options.processors), 1);
   const std::size_t memberShare =
       std::clamp(kMemberMemory / jobs, kMemberShareLow, kMemberShareHigh);
 
   // The page holds every record until the last item is examined.
   const bool page = options.form == CensusForm::Html;
   std::vector<std::vector<PageWad>> pages(page ? items.size() : 0);
-  std::atomic<std::size_t> next = 0;
-  const auto work = [&] {
-    runWorker(items, next, options, output, streams, memberShare, page ? &pages : nullptr);
-  };
+  // A worker for each item to begin with, as many as the jobs allow; an archive whose members
+  // are more than the workers there are starts more.
+  std::mutex threadsMutex;
   std::vector<std::thread> threads;
-  for (std::size_t i = 1; i < jobs; ++i) {
-    try {
-      threads.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // no more threads: the ones there are share the work
+  std::size_t workers = 1;
+  const auto work = [&](CensusWork& tasks) {
+    runWorker(items, tasks, options, output, streams, memberShare, page ? &pages : nullptr);
+  };
+  CensusWork tasks(items.size(), [&](std::size_t wanted) {
+    std::lock_guard lock(threadsMutex);
+    for (; wanted > 0 && workers < jobs; --wanted) {
+      try {
+        threads.emplace_back(work, std::ref(tasks));
+      } catch (const std::system_error&) {
+        workers = jobs;  // no more threads: the ones there are share the work
+        break;
+      }
+      ++workers;
     }
+  });
+  tasks.grow(items.size() - std::min<std::size_t>(items.size(), 1));
+  work(tasks);
+  {
+    // Every task is done: no worker starts another.
+    std::lock_guard lock(threadsMutex);
+    for (std::thread& thread : threads) thread.join();
   }
-  work();
-  for (std::thread& thread : threads) thread.join();
   output.end();
   // An interrupted census writes no page: a page without the files not yet examined would
   // look whole.

@@ -11,19 +11,11 @@ namespace census {
 
 namespace {
 
-bool isCensusName(std::string_view name) {
-  return common::endsWithNoCase(name, ".wad") || common::endsWithNoCase(name, ".zip");
-}
-
-CensusItem::Kind kindOfName(std::string_view name) {
-  return common::endsWithNoCase(name, ".zip") ? CensusItem::Kind::Archive : CensusItem::Kind::Wad;
-}
-
 CensusItem problemItem(const std::string& shown, std::string reason) {
   return {CensusItem::Kind::Problem, shown, shown, std::move(reason)};
 }
 
-// Every file in the folder and below whose name ends in .wad or .zip, and every folder that
+// Every file in the folder and below whose name ends in .wad, .zip or .pk3, and every folder that
 // could not be read; links to folders are not followed. Depth-first with a stack of its own,
 // so a deep tree needs no deep recursion.
 void findInFolder(const std::string& root, std::vector<CensusItem>& found) {
@@ -38,14 +30,14 @@ void findInFolder(const std::string& root, std::vector<CensusItem>& found) {
     for (platform::FolderEntry& entry : entries) {
       using Kind = platform::FolderEntry::Kind;
       if (entry.kind == Kind::LinkToFolder) continue;
-      if (entry.kind != Kind::Folder && !isCensusName(entry.name)) continue;
+      if (entry.kind != Kind::Folder && !examinedName(entry.name)) continue;
       std::string path = platform::joinPath(folder, entry.name);
       if (!entry.exact) {
         found.push_back(problemItem(path, "cannot open: the name has no UTF-8 form"));
       } else if (entry.kind == Kind::Folder) {
         pending.push_back(std::move(path));
       } else {
-        found.push_back({kindOfName(entry.name), path, path, {}});
+        found.push_back({CensusItem::Kind::File, path, path, {}});
       }
     }
     if (!whole) found.push_back(problemItem(folder, "cannot read the folder: " + reason));
@@ -53,6 +45,11 @@ void findInFolder(const std::string& root, std::vector<CensusItem>& found) {
 }
 
 }  // namespace
+
+bool examinedName(std::string_view name) {
+  return common::endsWithNoCase(name, ".wad") || common::endsWithNoCase(name, ".zip") ||
+         common::endsWithNoCase(name, ".pk3");
+}
 
 std::vector<CensusItem> findCensusItems(const std::vector<std::string>& paths) {
   std::vector<CensusItem> items;
@@ -72,7 +69,7 @@ std::vector<CensusItem> findCensusItems(const std::vector<std::string>& paths) {
                        [](const CensusItem& a, const CensusItem& b) { return a.shown < b.shown; });
       std::move(found.begin(), found.end(), std::back_inserter(items));
     } else {
-      items.push_back({kindOfName(path), path, path, {}});
+      items.push_back({CensusItem::Kind::File, path, path, {}});
     }
   }
   return items;

@@ -1,19 +1,20 @@
 #include "census/worker.h"
 
-#include <array>
-#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "archive/content_kind.h"
+#include "archive/zip_archive.h"
 #include "census/archive.h"
+#include "census/html_page.h"
 #include "census/rows.h"
 #include "common/files/file_system.h"
 #include "common/files/files.h"
 #include "common/program/failure.h"
-#include "core/wad.h"
 #include "platform/platform.h"
 
 namespace census {
@@ -37,67 +38,61 @@ class HeldFileSystem final : public common::FileSystem {
   std::unique_ptr<common::OpenFile> file_;
 };
 
-class Worker final : public ArchiveVisitor {
+// Why a file could not be read: the damage a zip member found, else the fault.
+std::string readProblem(const archive::ZipMemberFile* member, common::Fault fault) {
+  if (member != nullptr) {
+    std::string problem = member->problem();
+    if (!problem.empty()) return problem;
+  }
+  return "read error (" + std::string(common::faultMessage(fault)) + ")";
+}
+
+// What is said of a format that is recognised and not read.
+std::string refusal(archive::ContentKind kind) {
+  const std::string name(archive::contentKindName(kind));
+  switch (kind) {
+    case archive::ContentKind::SevenZip:
+    case archive::ContentKind::Rar:
+    case archive::ContentKind::Tar:
+      return name + " archives are not read";
+    default:
+      return name + " files are not read";
+  }
+}
+
+class Worker {
  public:
   Worker(const CensusOptions& options, OrderedOutput& output, CensusStreams& streams,
-         std::size_t memberMemory, std::vector<std::vector<PageWad>>* pages)
+         CensusWork& work, std::size_t memberMemory, std::vector<std::vector<PageWad>>* pages)
       : options_(options),
         output_(output),
         streams_(streams),
+        work_(work),
         writer_(options.form, options.choices),
-        store_(memberMemory),
-        input_(memberMemory),
-        pages_(pages) {}
+        memberMemory_(memberMemory),
+        pages_(pages) {
+    room_.memoryBytes = memberMemory;
+  }
 
-  void examine(std::size_t index, const CensusItem& item) {
-    index_ = index;
-    page_ = pages_ ? &(*pages_)[index] : nullptr;
-    archiveShown_ = &item.shown;
-    output_.started(index, item.shown);
-    if (item.kind == CensusItem::Kind::Problem) {
-      fileLine(PageLine::Kind::Problem, item.shown, item.problem);
-    } else if (item.kind == CensusItem::Kind::Standard) {
-      examineInput(item.shown);
-    } else {
-      std::string reason;
-      std::unique_ptr<common::OpenFile> file = platform::openPlainFile(item.path, reason);
-      if (!file) {
-        fileLine(PageLine::Kind::Problem, item.shown, "cannot open: " + reason);
-      } else if (item.kind == CensusItem::Kind::Wad) {
-        examineWad(item.shown, std::move(file));
+  void run(const std::vector<CensusItem>& items) {
+    CensusWork::Task task;
+    bool busy = false;
+    while (work_.next(task, busy)) {
+      if (task.job) {
+        examineMember(task.job, task.slot);
       } else {
-        readArchive(*file, store_, *this);
+        examineItem(task.item, items[task.item]);
       }
     }
-    output_.finish(index);
-  }
-
-  void member(std::string_view name, std::unique_ptr<common::OpenFile> file) override {
-    examineWad(memberShown(name), std::move(file));
-  }
-  void problem(std::string_view name, std::string_view reason) override {
-    fileLine(PageLine::Kind::Problem, name.empty() ? *archiveShown_ : memberShown(name), reason);
   }
 
  private:
-  // A note or a problem on standard error, and on the page beside the file it is about.
-  void fileLine(PageLine::Kind kind, const std::string& shown, std::string_view text) {
-    if (kind == PageLine::Kind::Note) {
-      output_.note(index_, shown, text);
-    } else {
-      output_.problem(index_, shown, text);
-    }
-    if (!page_) return;
-    if (page_->empty() || page_->back().file != shown) page_->emplace_back().file = shown;
-    page_->back().lines.push_back({kind, std::string(text)});
-  }
-
-  // The rows, notes and problems of one WAD, to the output; for the page, its maps to the
-  // page's record of the WAD instead of rows.
+  // The rows, notes and problems of one WAD, to its sink; for the page, its maps and lines to
+  // the page's record of the WAD instead of rows.
   class WadSink final : public CensusWadSink {
    public:
-    WadSink(Worker& worker, const std::string& shown, PageWad* wad)
-        : worker_(worker), shown_(shown), fileText_(censusText(shown)), wad_(wad) {}
+    WadSink(Worker& worker, const std::string& shown, Sink& sink, PageWad* wad)
+        : worker_(worker), shown_(shown), sink_(sink), fileText_(censusText(shown)), wad_(wad) {}
     ~WadSink() override { flush(); }
     WadSink(const WadSink&) = delete;
     WadSink& operator=(const WadSink&) = delete;
@@ -112,28 +107,29 @@ class Worker final : public ArchiveVisitor {
       rows_ += worker_.writer_.appendRows(text_, fileText_, map);
       if (text_.size() >= kChunkBytes) flush();
     }
-    void note(const std::string& text) override {
-      flush();
-      worker_.fileLine(PageLine::Kind::Note, shown_, text);
-    }
-    void problem(const std::string& text) override {
-      flush();
-      worker_.fileLine(PageLine::Kind::Problem, shown_, text);
-    }
+    void note(const std::string& text) override { line(PageLine::Kind::Note, text); }
+    void problem(const std::string& text) override { line(PageLine::Kind::Problem, text); }
     bool stopped() override { return worker_.output_.stopped(); }
 
     // The rows so far, to the output: whole rows only, so that an interrupt after them leaves
     // the output whole.
     void flush() {
-      worker_.output_.write(worker_.index_, text_);
+      sink_.rows(text_);
       text_.clear();
     }
     std::size_t maps() const { return maps_; }
     std::size_t rows() const { return rows_; }
 
    private:
+    void line(PageLine::Kind kind, const std::string& text) {
+      flush();
+      sink_.line(kind, shown_, text, wad_ == nullptr);
+      if (wad_) wad_->lines.push_back({kind, text});
+    }
+
     Worker& worker_;
     const std::string& shown_;
+    Sink& sink_;
     const std::string fileText_;
     PageWad* wad_;
     std::string text_;
@@ -141,92 +137,192 @@ class Worker final : public ArchiveVisitor {
     std::size_t rows_ = 0;
   };
 
-  std::string memberShown(std::string_view name) const {
-    return *archiveShown_ + "::" + std::string(name);
+  void examineItem(std::size_t index, const CensusItem& item) {
+    output_.started(index, item.shown);
+    std::unique_ptr<Sink> sink = itemSink(output_, index, pages_ ? &(*pages_)[index] : nullptr);
+    if (output_.stopped()) {
+      sink->finish();  // its rows could not be written
+      return;
+    }
+    if (item.kind == CensusItem::Kind::Problem) {
+      sink->problem(item.shown, item.problem);
+      sink->finish();
+      return;
+    }
+    std::unique_ptr<common::OpenFile> file;
+    std::string reason;
+    if (item.kind == CensusItem::Kind::Standard) {
+      file = readInput(reason);
+    } else {
+      file = platform::openPlainFile(item.path, reason);
+      if (!file) reason = "cannot open: " + reason;
+    }
+    if (!file) {
+      sink->problem(item.shown, reason);
+      sink->finish();
+      return;
+    }
+    examine(std::move(file), nullptr, item.shown, 0, {index}, std::move(sink));
   }
 
-  // Standard input, held as an archive's member is: a zip archive when it starts as one.
-  void examineInput(const std::string& shown) {
-    input_.clear();
+  // Standard input, held as a file of its own; nullptr with the reason when it cannot be.
+  std::unique_ptr<common::OpenFile> readInput(std::string& reason) {
+    auto input = std::make_unique<HeldInput>(memberMemory_);
     std::vector<std::uint8_t> block(kChunkBytes);
     bool failed = false;
-    std::string reason;
     while (const std::size_t got = streams_.input(block, failed)) {
-      if (!input_.append(std::span(block.data(), got), reason)) {
-        fileLine(PageLine::Kind::Problem, shown, "standard input cannot be held: " + reason);
-        return;
+      if (!input->hold(std::span(block.data(), got), reason)) {
+        reason = "standard input cannot be held: " + reason;
+        return nullptr;
       }
     }
     if (failed) {
-      fileLine(PageLine::Kind::Problem, shown, "read error");
-      return;
+      reason = "read error";
+      return nullptr;
     }
-    std::array<std::uint8_t, 4> start{};
-    std::size_t got = 0;
-    std::unique_ptr<common::OpenFile> file = input_.open();
-    if (file->readAt(0, start, got)) got = 0;
-    if (got == start.size() && start[0] == 'P' && start[1] == 'K' && start[2] == 3 &&
-        start[3] == 4) {
-      readArchive(*file, store_, *this);
-    } else {
-      examineWad(shown, std::move(file));
-    }
-    input_.clear();
+    return input;
   }
 
-  void examineWad(const std::string& shown, std::unique_ptr<common::OpenFile> file) {
+  void examineMember(const std::shared_ptr<ArchiveJob>& job, std::size_t slot) {
+    const archive::ZipMember& member = job->member(slot);
+    const std::string shown = job->shown() + "::" + member.name;
+    std::unique_ptr<Sink> sink = ArchiveJob::memberSink(job, slot);
+    if (output_.stopped()) {
+      sink->finish();
+      return;
+    }
+    output_.started(job->place().front(), shown);
+    if (std::string why = member.unreadable(); !why.empty()) {
+      sink->note(shown, why);
+      sink->finish();
+      return;
+    }
+    std::string reason;
+    std::unique_ptr<archive::ZipMemberFile> file = job->zip().openMember(member, room_, reason);
+    if (!file) {
+      sink->problem(shown, reason);
+      sink->finish();
+      return;
+    }
+    const archive::ZipMemberFile* inflating = file.get();
+    std::vector<std::size_t> place = job->place();
+    place.push_back(slot);
+    examine(std::move(file), inflating, shown, job->depth(), std::move(place), std::move(sink));
+  }
+
+  // What the file holds decides how it is examined; `depth` counts the archives around it. The
+  // sink is finished here, or by the last member of the archive the file turns out to be.
+  void examine(std::unique_ptr<common::OpenFile> file, const archive::ZipMemberFile* member,
+               const std::string& shown, int depth, std::vector<std::size_t> place,
+               std::unique_ptr<Sink> sink) {
+    archive::ContentKind kind = archive::ContentKind::Unknown;
+    if (const auto fault = archive::kindOfFile(*file, kind)) {
+      output_.counted(1, 0, 0);
+      sink->problem(shown, readProblem(member, *fault));
+    } else if (kind == archive::ContentKind::Zip) {
+      if (depth == kArchiveDepth) {
+        sink->problem(shown,
+                      "an archive inside " + std::to_string(kArchiveDepth) + " others is not read");
+      } else if (openArchive(std::move(file), member, shown, depth + 1, std::move(place), sink)) {
+        return;  // the archive's last member finishes the sink
+      }
+    } else {
+      output_.counted(1, 0, 0);
+      if (kind == archive::ContentKind::Wad) {
+        examineWad(shown, std::move(file), member, *sink);
+      } else if (kind == archive::ContentKind::Unknown) {
+        refuse(*file, shown, "not a WAD file (it does not start with IWAD or PWAD)", *sink);
+      } else {
+        refuse(*file, shown, refusal(kind), *sink);
+      }
+    }
+    sink->finish();
+  }
+
+  // A file opened and not examined: the problem, and for the page its record with its size.
+  void refuse(common::OpenFile& file, const std::string& shown, const std::string& problem,
+              Sink& sink) {
+    if (!pages_) {
+      sink.problem(shown, problem);
+      return;
+    }
+    PageWad wad;
+    wad.file = shown;
+    std::uint64_t length = 0;
+    if (!file.length(length)) wad.bytes = length;
+    wad.lines.push_back({PageLine::Kind::Problem, problem});
+    sink.line(PageLine::Kind::Problem, shown, problem, false);
+    sink.page(std::move(wad));
+  }
+
+  // Hands the archive's examined members to the workers, with the sink; false, with what is to
+  // be said told to the sink, when there are none to hand.
+  bool openArchive(std::unique_ptr<common::OpenFile> file, const archive::ZipMemberFile* member,
+                   const std::string& shown, int depth, std::vector<std::size_t> place,
+                   std::unique_ptr<Sink>& sink) {
+    std::string reason;
+    const std::shared_ptr<common::OpenFile> held(std::move(file));  // `member` lives as long
+    std::shared_ptr<const archive::ZipArchive> zip = archive::ZipArchive::open(held, reason);
+    if (!zip) {
+      const std::string damage = member != nullptr ? member->problem() : std::string();
+      sink->problem(shown, damage.empty() ? reason : damage);
+      return false;
+    }
+    std::vector<std::size_t> examined;
+    for (std::size_t i = 0; i < zip->members().size(); ++i) {
+      const archive::ZipMember& entry = zip->members()[i];
+      if (!entry.folder() && examinedName(entry.name)) examined.push_back(i);
+    }
+    if (examined.empty()) {
+      sink->note(shown, "no WAD in the archive");
+      return false;
+    }
+    work_.open(std::make_shared<ArchiveJob>(std::move(zip), std::move(examined), shown, depth,
+                                            std::move(place), std::move(sink)));
+    return true;
+  }
+
+  void examineWad(const std::string& shown, std::unique_ptr<common::OpenFile> file,
+                  const archive::ZipMemberFile* member, Sink& sink) {
     constexpr int kChannel = 1;
     HeldFileSystem fileSystem(std::move(file));
     common::Files files(fileSystem);
-    PageWad* wad = nullptr;
-    if (page_) {
-      wad = &page_->emplace_back();
-      wad->file = shown;
+    std::optional<PageWad> record;
+    if (pages_) {
+      record.emplace();
+      record->file = shown;
     }
-    WadSink sink(*this, shown, wad);
-    try {
-      files.openFile(shown, kChannel, common::Access::ReadOnly);
-      if (wad) wad->bytes = files.fileLength(kChannel);
-      std::array<std::uint8_t, core::kWadKindBytes> kind{};
-      files.readBytesAt(kChannel, 1, kind);
-      const std::string_view text(reinterpret_cast<const char*>(kind.data()), kind.size());
-      output_.counted(1, 0, 0);
-      if (files.fileLength(kChannel) < kind.size() || !core::isWadKind(text)) {
-        sink.problem("not a WAD file (it does not start with IWAD or PWAD)");
-        return;
+    {
+      WadSink wad(*this, shown, sink, record ? &*record : nullptr);
+      try {
+        files.openFile(shown, kChannel, common::Access::ReadOnly);
+        if (record) record->bytes = files.fileLength(kChannel);
+        censusWad(files, kChannel, options_.choices, wad);
+      } catch (const common::Failure& failure) {
+        wad.problem(readProblem(member, failure.fault()));
       }
-      censusWad(files, kChannel, options_.choices, sink);
-    } catch (const common::Failure& failure) {
-      sink.problem("read error (" + std::string(common::faultMessage(failure.fault())) + ")");
+      wad.flush();
+      output_.counted(0, wad.maps(), wad.rows());
     }
-    output_.counted(0, sink.maps(), sink.rows());
+    if (record) sink.page(std::move(*record));
   }
 
   const CensusOptions& options_;
   OrderedOutput& output_;
   CensusStreams& streams_;
+  CensusWork& work_;
   CensusRowWriter writer_;
-  MemberStore store_;
-  MemberStore input_;  // standard input, for a PATH "-"
-  std::vector<std::vector<PageWad>>* pages_;
-  std::vector<PageWad>* page_ = nullptr;  // the records of the item examined, for the page
-  std::size_t index_ = 0;
-  const std::string* archiveShown_ = nullptr;
+  const std::size_t memberMemory_;
+  std::vector<std::vector<PageWad>>* pages_;  // the records of every item, for the page
+  archive::MemberRoom room_;
 };
 
 }  // namespace
 
-void runWorker(const std::vector<CensusItem>& items, std::atomic<std::size_t>& next,
-               const CensusOptions& options, OrderedOutput& output, CensusStreams& streams,
-               std::size_t memberMemory, std::vector<std::vector<PageWad>>* pages) {
-  Worker worker(options, output, streams, memberMemory, pages);
-  for (std::size_t index = next++; index < items.size(); index = next++) {
-    if (output.stopped()) {
-      output.finish(index);  // its rows could not be written
-    } else {
-      worker.examine(index, items[index]);
-    }
-  }
+void runWorker(const std::vector<CensusItem>& items, CensusWork& work, const CensusOptions& options,
+               OrderedOutput& output, CensusStreams& streams, std::size_t memberMemory,
+               std::vector<std::vector<PageWad>>* pages) {
+  Worker(options, output, streams, work, memberMemory, pages).run(items);
 }
 
 }  // namespace census

@@ -26,6 +26,7 @@
 #include "tests/support/census_files.h"
 #include "tests/support/golden.h"
 #include "tests/support/wad_builder.h"
+#include "tests/support/zip_builder.h"
 
 namespace {
 
@@ -781,97 +782,218 @@ TEST(Census, MemberNamesFlaggedAsUtf8StayWholeAndOthersAreCodePage437) {
             flagged + "::caf\xC3\xA9/\xC3\x91u.wad\n" + plain + "::cp\xC3\xA9.wad\n");
 }
 
-TEST(Census, AMemberWhoseNameIsFlaggedAsUtf8ButIsNoneIsNamedAsAProblem) {
+TEST(Census, AMemberWhoseNameIsFlaggedAsUtf8ButIsNoneIsReadAsCodePage437) {
   ScratchFolder folder;
   const Bytes wad = WadBuilder().marker("E1M1").lump("THINGS", thing(66, 7)).bytes();
   const std::string zip = folder.write(
       "u.zip",
       testsupport::zipArchive({{"A.WAD", wad}, {"\xC3\xC3.wad", wad}, {"B.WAD", wad}}, true));
   const Outcome run = census({"--csv", "--skill", "2", zip});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, kHeader + "\n" + csvRow(zip + "::A.WAD", false, {"E1M1", "3", kOneGargoyle}) +
-                         csvRow(zip + "::B.WAD", false, {"E1M1", "3", kOneGargoyle}));
-  EXPECT_EQ(run.err.rfind("censara: " + zip + ": a member's name cannot be read", 0), 0u)
-      << run.err;
-  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_EQ(run.status, 0) << run.err;
+  const Row row{"E1M1", "3", kOneGargoyle};
+  EXPECT_EQ(run.out, kHeader + "\n" + csvRow(zip + "::A.WAD", false, row) +
+                         csvRow(zip + "::\xE2\x94\x9C\xE2\x94\x9C.wad", false, row) +
+                         csvRow(zip + "::B.WAD", false, row));
+  EXPECT_EQ(run.err, "");
 }
 
+// Sets an environment variable for the life of the object.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 TEST(Census, AMemberIsInflatedNoFurtherThanItsHeaderDirectoryAndLumpsReach) {
-  // Bytes past the first four of a member that is no WAD, or past a WAD's header, directory
-  // and lumps, are never read, so they are not inflated: however many there are (a zip bomb
-  // of zeros), they take neither the memory share nor a scratch file, and change no count.
+  // Bytes past a WAD's header, directory and lumps are never read, so they are not inflated:
+  // however many there are (a zip bomb of zeros), they take neither the memory share nor a
+  // scratch file, and change no count. The temporary folder is missing, so that a member that
+  // needed a scratch file could not be read.
   ScratchFolder folder;
   const Bytes wad = WadBuilder().marker("E1M1").lump("THINGS", thing(66, 7)).bytes();
   Bytes padded = wad;
   padded.resize(wad.size() + (8u << 20));
   Bytes empty{'P', 'W', 'A', 'D', 0, 0, 0, 0, 0, 0, 0, 0};
   empty.resize(8u << 20);
-  const std::string zip =
-      folder.write("z.zip", testsupport::zipArchive({{"ZEROS.WAD", Bytes(8u << 20)},
-                                                     {"E1.WAD", wad},
-                                                     {"PADDED.WAD", padded},
-                                                     {"EMPTY.WAD", empty}}));
-  std::string reason;
-  const std::unique_ptr<common::OpenFile> file = platform::openPlainFile(zip, reason);
-  ASSERT_TRUE(file) << reason;
-  struct Seen final : census::ArchiveVisitor {
-    explicit Seen(const census::MemberStore& store) : kept(store) {}
-    void member(std::string_view name, std::unique_ptr<common::OpenFile> member) override {
-      std::uint64_t length = 0;
-      EXPECT_FALSE(member->length(length));
-      EXPECT_FALSE(kept.spilled()) << name;
-      lengths.emplace_back(name, length);
-    }
-    void problem(std::string_view name, std::string_view why) override {
-      ADD_FAILURE() << name << ": " << why;
-    }
-    const census::MemberStore& kept;
-    std::vector<std::pair<std::string, std::uint64_t>> lengths;
-  };
-  census::MemberStore store(1u << 20);
-  Seen seen(store);
-  census::readArchive(*file, store, seen);
-  ASSERT_EQ(seen.lengths.size(), 4u);
-  EXPECT_EQ(seen.lengths[1], std::make_pair(std::string("E1.WAD"), std::uint64_t{wad.size()}));
-  for (std::size_t cut : {0, 2, 3}) {
-    EXPECT_GE(seen.lengths[cut].second, 12u) << seen.lengths[cut].first;
-    EXPECT_LE(seen.lengths[cut].second, wad.size() + 64 * 1024) << seen.lengths[cut].first;
+  const std::string zip = folder.write(
+      "z.zip",
+      testsupport::zipArchive({{"E1.WAD", wad}, {"PADDED.WAD", padded}, {"EMPTY.WAD", empty}}));
+  const std::string expected = kHeader + "\n" +
+                               csvRow(zip + "::E1.WAD", false, {"E1M1", "3", kOneGargoyle}) +
+                               csvRow(zip + "::PADDED.WAD", false, {"E1M1", "3", kOneGargoyle});
+  {
+    const ScopedVariable noTemporaryFolder("TMPDIR", folder.at("missing"));
+    const Outcome run = census({"--csv", "--skill", "2", zip});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.err, "censara: " + zip + "::EMPTY.WAD: no map\n");
   }
-
-  const Outcome run = census({"--csv", "--skill", "2", zip});
-  EXPECT_EQ(run.out, kHeader + "\n" + csvRow(zip + "::E1.WAD", false, {"E1M1", "3", kOneGargoyle}) +
-                         csvRow(zip + "::PADDED.WAD", false, {"E1M1", "3", kOneGargoyle}));
-  EXPECT_EQ(run.err, "censara: " + zip +
-                         "::ZEROS.WAD: not a WAD file (it does not start with IWAD or PWAD)\n"
-                         "censara: " +
-                         zip + "::EMPTY.WAD: no map\n");
+  // A member that is neither a WAD nor a zip by its first bytes is inflated to its end, where
+  // the end record of an archive behind a stub would stand; its zeros take no room on the disk.
+  const std::string zeros =
+      folder.write("zeros.zip", testsupport::zipArchive({{"ZEROS.WAD", Bytes(8u << 20)}}));
+  const Outcome run = census({"--csv", "--skill", "2", zeros});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "censara: " + zeros +
+                         "::ZEROS.WAD: not a WAD file (it does not start with IWAD or PWAD)\n");
 }
 
 TEST(Census, AMemberLargerThanTheMemoryShareGoesThroughAScratchFile) {
-  census::MemberStore store(16);
-  std::string reason;
-  const Bytes first{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-  Bytes second(20);
-  for (std::size_t i = 0; i < second.size(); ++i) second[i] = static_cast<std::uint8_t>(100 + i);
-  ASSERT_TRUE(store.append(first, reason)) << reason;
-  EXPECT_FALSE(store.spilled());
-  ASSERT_TRUE(store.append(second, reason)) << reason;
-  EXPECT_TRUE(store.spilled());
-  auto file = store.open();
-  std::uint64_t length = 0;
-  ASSERT_FALSE(file->length(length));
-  EXPECT_EQ(length, 30u);
-  Bytes back(40);
-  std::size_t got = 0;
-  ASSERT_FALSE(file->readAt(0, back, got));
-  EXPECT_EQ(got, 30u);
-  back.resize(got);
-  Bytes both = first;
-  both.insert(both.end(), second.begin(), second.end());
-  EXPECT_EQ(back, both);
-  file.reset();
-  store.clear();
-  EXPECT_FALSE(store.spilled());
+  // With --jobs 4 each worker holds 2 MiB of a member; this one's directory lies behind
+  // 3 MiB of lump data that is not all zeros.
+  ScratchFolder folder;
+  Bytes filler(3u << 20);
+  for (std::size_t i = 0; i < filler.size(); ++i) filler[i] = static_cast<std::uint8_t>(i * 7);
+  const Bytes wad =
+      WadBuilder().lump("FILLER", filler).marker("E1M1").lump("THINGS", thing(66, 7)).bytes();
+  const std::string zip = folder.write("big.zip", testsupport::zipArchive({{"BIG.WAD", wad}}));
+  const Outcome run = census({"--csv", "--skill", "2", "--jobs", "4", zip});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            kHeader + "\n" + csvRow(zip + "::BIG.WAD", false, {"E1M1", "3", kOneGargoyle}));
+  const ScopedVariable noTemporaryFolder("TMPDIR", folder.at("missing"));
+  const Outcome without = census({"--csv", "--skill", "2", "--jobs", "4", zip});
+  EXPECT_EQ(without.status, 1);
+  EXPECT_EQ(without.out, kHeader + "\n");
+  EXPECT_EQ(without.err.rfind("censara: " + zip + "::BIG.WAD: no temporary file in ", 0), 0u)
+      << without.err;
+}
+
+// A zip of one member, deflated, as bytes.
+Bytes zipOf(const std::string& name, const Bytes& bytes) {
+  return testsupport::zipArchive({{name, bytes}});
+}
+
+TEST(Census, FilesAreJudgedByWhatTheyHoldNotByTheirNames) {
+  ScratchFolder folder;
+  const Bytes wad = WadBuilder().marker("E1M1").lump("THINGS", thing(66, 7)).bytes();
+  const Bytes pk3 = testsupport::zipArchive(
+      {{"maps/E1M5.wad", wad}, {"textures/wall.png", {'P', 'N', 'G'}}, {"maps/e1m6.WAD", wad}});
+  const std::string wadNamedZip = folder.write("set/a-wad.zip", wad);
+  const std::string zipNamedWad = folder.write("set/b-zip.wad", zipOf("IN.WAD", wad));
+  const std::string mod = folder.write("set/c-mod.PK3", pk3);
+  folder.write("set/d-mod.pk4", pk3);  // not a name a folder's files are opened by
+  Bytes stubbed = testsupport::bytesOf("MZ\x90 a program that unpacks what follows");
+  const Bytes zip = zipOf("S.WAD", wad);
+  stubbed.insert(stubbed.end(), zip.begin(), zip.end());
+  const std::string selfExtracting = folder.write("set/e-setup.exe", stubbed);
+  const Row row{"E1M1", "3", kOneGargoyle};
+
+  const Outcome run = census({"--csv", "--skill", "2", folder.at("set"), selfExtracting});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, kHeader + "\n" + csvRow(wadNamedZip, false, row) +
+                         csvRow(zipNamedWad + "::IN.WAD", false, row) +
+                         csvRow(mod + "::maps/E1M5.wad", false, row) +
+                         csvRow(mod + "::maps/e1m6.WAD", false, row) +
+                         csvRow(selfExtracting + "::S.WAD", false, row));
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(Census, ArchivesInArchivesAreReadFourDeep) {
+  ScratchFolder folder;
+  const Bytes wad = WadBuilder().marker("E1M1").lump("THINGS", thing(66, 7)).bytes();
+  // Five archives, each inside the next, each with a WAD of its own beside the one inside it.
+  Bytes nested = testsupport::zipArchive({{"W5.WAD", wad}});
+  for (int level = 4; level >= 1; --level) {
+    const std::string n = std::to_string(level);
+    nested = testsupport::zipArchive(
+        {{"W" + n + ".WAD", wad}, {"L" + std::to_string(level + 1) + ".zip", nested}});
+  }
+  const std::string outer = folder.write("L1.zip", nested);
+  const Row row{"E1M1", "3", kOneGargoyle};
+  std::string expected = kHeader + "\n";
+  std::string shown = outer;
+  for (int level = 1; level <= 4; ++level) {
+    expected += csvRow(shown + "::W" + std::to_string(level) + ".WAD", false, row);
+    shown += "::L" + std::to_string(level + 1) + ".zip";
+  }
+  for (const char* jobs : {"1", "8"}) {
+    const Outcome run = census({"--csv", "--skill", "2", "--jobs", jobs, outer});
+    EXPECT_EQ(run.status, 1) << jobs;
+    EXPECT_EQ(run.out, expected) << jobs;
+    EXPECT_EQ(run.err, "censara: " + shown + ": an archive inside 4 others is not read\n") << jobs;
+  }
+}
+
+TEST(Census, OtherArchiveFormatsAreNamedAndRefused) {
+  ScratchFolder folder;
+  Bytes tar(1024, 0);
+  const std::string ustar = "ustar";
+  std::copy(ustar.begin(), ustar.end(), tar.begin() + 257);
+  // clang-format off
+  const std::vector<std::pair<Bytes, std::string>> cases = {
+      {{'7', 'z', 0xBC, 0xAF, 0x27, 0x1C, 0, 4}, "7z archives are not read"},
+      {{'R', 'a', 'r', '!', 0x1A, 0x07, 0x01, 0}, "RAR archives are not read"},
+      {{0x1F, 0x8B, 8, 0, 0, 0, 0, 0}, "gzip files are not read"},
+      {{'B', 'Z', 'h', '9', '1', 'A', 'Y', '&'}, "bzip2 files are not read"},
+      {{0xFD, '7', 'z', 'X', 'Z', 0, 0, 4}, "xz files are not read"},
+      {tar, "tar archives are not read"},
+  };
+  // clang-format on
+  std::vector<std::string> paths{"--csv"};
+  std::string expected;
+  std::vector<testsupport::ZipMember> members;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string name = "f" + std::to_string(i) + ".wad";
+    paths.push_back(folder.write(name, cases[i].first));
+    members.push_back({name, cases[i].first});
+    expected += "censara: " + paths.back() + ": " + cases[i].second + "\n";
+  }
+  const std::string zip = folder.write("all.zip", testsupport::zipArchive(members));
+  paths.push_back(zip);
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    expected += "censara: " + zip + "::" + members[i].name + ": " + cases[i].second + "\n";
+  const Outcome run = census(paths);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, kHeader + "\n");
+  EXPECT_EQ(run.err, expected);
+}
+
+TEST(Census, MembersThatAreNotReadGetANoteAndDamagedOnesAProblem) {
+  ScratchFolder folder;
+  const Bytes wad = WadBuilder().marker("E1M1").lump("THINGS", thing(66, 7)).bytes();
+  testsupport::ZipEntry encrypted = testsupport::storedEntry("SECRET.WAD", wad);
+  encrypted.flags = 0x0001;
+  testsupport::ZipEntry bzip2 = testsupport::storedEntry("BZ.WAD", wad);
+  bzip2.method = 12;
+  testsupport::ZipEntry badCrc = testsupport::deflatedEntry("BAD.WAD", wad);
+  badCrc.crc ^= 0x10;
+  const std::string zip =
+      folder.write("mixed.zip", testsupport::ZipBuilder()
+                                    .add(encrypted)
+                                    .add(bzip2)
+                                    .add(badCrc)
+                                    .add(testsupport::storedEntry("OK.WAD", wad))
+                                    .bytes());
+  const std::string none = folder.write(
+      "docs.zip", testsupport::zipArchive({{"README.TXT", {'h', 'i'}}, {"maps/", {}}}));
+  const Outcome run = census({"--csv", "--skill", "2", zip, none});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            kHeader + "\n" + csvRow(zip + "::OK.WAD", false, {"E1M1", "3", kOneGargoyle}));
+  EXPECT_EQ(run.err,
+            "censara: " + zip + "::SECRET.WAD: an encrypted member is not read\n" +
+                "censara: " + zip +
+                "::BZ.WAD: a member compressed with bzip2 (method 12) is not read\n" +
+                "censara: " + zip + "::BAD.WAD: damaged member: its CRC does not match\n" +
+                "censara: " + none + ": no WAD in the archive\n");
+  // Notes alone leave the status as it is.
+  EXPECT_EQ(census({"--csv", none}).status, 0);
 }
 
 // --- Problems ------------------------------------------------------------------------------
@@ -899,8 +1021,8 @@ TEST(Census, EachPathThatCannotBeExaminedGetsOneLineAndTheOthersGoOn) {
                               folder.at("pipes"), good});
   EXPECT_EQ(run.status, 1);
   const std::string row = csvRow(good, false, {"E1M1", "3", kOneGargoyle});
-  EXPECT_EQ(run.out, kHeader + "\n" + row +
-                         csvRow(cut + "::A.WAD", false, {"E1M1", "3", kOneGargoyle}) + row);
+  // A cut archive has lost its central directory, which says what it holds.
+  EXPECT_EQ(run.out, kHeader + "\n" + row + row);
   const std::string notWad = ": not a WAD file (it does not start with IWAD or PWAD)\n";
   const std::vector<std::string> errors = split(run.err, '\n');
   ASSERT_EQ(errors.size(), 8u) << run.err;
@@ -908,9 +1030,8 @@ TEST(Census, EachPathThatCannotBeExaminedGetsOneLineAndTheOthersGoOn) {
   EXPECT_EQ(errors[1] + "\n", "censara: " + empty + notWad);
   EXPECT_EQ(errors[2] + "\n", "censara: " + text + notWad);
   EXPECT_EQ(errors[3] + "\n", "censara: " + lower + notWad);
-  EXPECT_EQ(errors[4].rfind("censara: " + junk + ": damaged archive: ", 0), 0u) << errors[4];
-  EXPECT_EQ(errors[5].rfind("censara: " + cut, 0), 0u) << errors[5];
-  EXPECT_NE(errors[5].find("damaged"), std::string::npos) << errors[5];
+  EXPECT_EQ(errors[4] + "\n", "censara: " + junk + notWad);
+  EXPECT_EQ(errors[5], "censara: " + cut + ": damaged archive: it has no end record");
   EXPECT_EQ(errors[6], "censara: " + folder.at("pipes") + "/p.wad: cannot open: not a plain file");
   EXPECT_EQ(errors[7], "");
 }
@@ -979,14 +1100,18 @@ TEST(Census, TheSameOutputWhateverTheNumberOfWorkers) {
     if (members.size() < 5) members.push_back({name, bytes});
   }
   folder.write("set/all.zip", testsupport::zipArchive(members));
+  // Members over several workers, a zip in the zip among them, and a member that is no WAD.
+  members.insert(members.begin() + 2, {"inner.zip", testsupport::zipArchive(members)});
+  members.push_back({"bad.wad", {'n', 'o'}});
+  folder.write("set/nested.zip", testsupport::zipArchive(members));
   folder.write("set/bad.wad", std::string("nothing"));
   const std::vector<std::string> paths{folder.at("set"), folder.at("none.wad"), real};
-  for (const char* form : {"--csv", "--json"}) {
+  for (const char* form : {"--csv", "--json", "--html"}) {
     std::vector<std::string> one{form, "--multiplayer", "--jobs", "1"};
     one.insert(one.end(), paths.begin(), paths.end());
     const Outcome first = census(one);
     EXPECT_EQ(first.status, 1);
-    EXPECT_GT(first.out.size(), 4u * 1024 * 1024);
+    EXPECT_GT(first.out.size(), 4u * 1024 * 1024) << form;
     for (const char* jobs : {"8", "3"}) {
       std::vector<std::string> more{form, "--multiplayer", "--jobs", jobs};
       more.insert(more.end(), paths.begin(), paths.end());

@@ -316,10 +316,10 @@ TEST(ZipArchive, NamesMembersItDoesNotRead) {
   ASSERT_TRUE(archive);
   // clang-format off
   const std::vector<std::string> reasons = {
-      "encrypted member",
-      "encrypted member",
-      "compressed with bzip2 (method 12), which is not read",
-      "compressed with method 77, which is not read",
+      "an encrypted member is not read",
+      "an encrypted member is not read",
+      "a member compressed with bzip2 (method 12) is not read",
+      "a member compressed with method 77 is not read",
   };
   // clang-format on
   for (std::size_t i = 0; i < reasons.size(); ++i) {

@@ -1,11 +1,11 @@
 #include "tests/support/census_files.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <utility>
+
+#include "tests/support/zip_builder.h"
 
 namespace testsupport {
 
@@ -41,36 +41,13 @@ std::string ScratchFolder::write(const std::string& relative, const std::string&
 }
 
 std::vector<std::uint8_t> zipArchive(const std::vector<ZipMember>& members, bool utf8Names) {
-  std::vector<std::uint8_t> zip(1024 * 1024 + 64 * 1024 * (members.size() + 1));
-  for (const ZipMember& member : members) zip.resize(zip.size() + member.bytes.size() + 1024);
-  struct archive* writer = archive_write_new();
-  archive_write_set_format_zip(writer);
-  archive_write_set_bytes_in_last_block(writer, 1);
-  std::size_t used = 0;
-  if (archive_write_open_memory(writer, zip.data(), zip.size(), &used) != ARCHIVE_OK)
-    throw std::runtime_error(archive_error_string(writer));
+  ZipBuilder builder;
   for (const ZipMember& member : members) {
-    struct archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname(entry, member.name.c_str());
-    archive_entry_set_filetype(entry, AE_IFREG);
-    archive_entry_set_perm(entry, 0644);
-    archive_entry_set_size(entry, static_cast<la_int64_t>(member.bytes.size()));
-    archive_write_header(writer, entry);
-    archive_write_data(writer, member.bytes.data(), member.bytes.size());
-    archive_entry_free(entry);
+    ZipEntry entry = deflatedEntry(member.name, member.bytes);
+    if (utf8Names) entry.flags |= 0x0800;
+    builder.add(std::move(entry));
   }
-  archive_write_close(writer);
-  archive_write_free(writer);
-  zip.resize(used);
-  if (utf8Names) {
-    // The flags word stands 6 bytes into each local header and 8 into each central one.
-    for (std::size_t at = 0; at + 10 <= zip.size(); ++at) {
-      if (zip[at] != 'P' || zip[at + 1] != 'K') continue;
-      if (zip[at + 2] == 3 && zip[at + 3] == 4) zip[at + 7] |= 0x08;
-      if (zip[at + 2] == 1 && zip[at + 3] == 2) zip[at + 9] |= 0x08;
-    }
-  }
-  return zip;
+  return builder.bytes();
 }
 
 }  // namespace testsupport

@@ -1,6 +1,5 @@
 #pragma once
-// Files on disk for census tests: a scratch folder removed at the end, and zip archives
-// built with libarchive.
+// Files on disk for census tests: a scratch folder removed at the end, and zip archives.
 
 #include <cstdint>
 #include <filesystem>
