@@ -10,7 +10,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${CENSUS_BUILD_DIR:-$here/build}
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libfast-float-dev tmux libasound2
-          nlohmann-json3-dev libarchive-dev hyperfine)
+          nlohmann-json3-dev zlib1g-dev hyperfine)
 
 missing=()
 command -v g++ >/dev/null || missing+=(g++)
@@ -19,7 +19,7 @@ command -v ninja >/dev/null || missing+=(ninja-build)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev libgmock-dev)
 [ -f /usr/include/fast_float/fast_float.h ] || missing+=(libfast-float-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
-[ -f /usr/include/archive.h ] || missing+=(libarchive-dev)
+[ -f /usr/include/zlib.h ] || missing+=(zlib1g-dev)
 command -v hyperfine >/dev/null || missing+=(hyperfine)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing the build dependencies: ${packages[*]}" >&2
@@ -38,10 +38,12 @@ install() {
 # Warnings are errors here, where we work; a build folder made without that is set up again.
 werror() { [ -f "$1/build.ninja" ] && grep -q '^CENSUS_WERROR:BOOL=ON$' "$1/CMakeCache.txt"; }
 
-# The cross-build needs MinGW-w64 and the GoogleTest sources; running it needs Wine.
+# The cross-build needs MinGW-w64, the GoogleTest sources and zlib for MinGW (linked into
+# the .exe files); running it needs Wine.
 configure_windows() {
   command -v x86_64-w64-mingw32-g++-posix >/dev/null || install g++-mingw-w64-x86-64
   [ -f /usr/src/googletest/CMakeLists.txt ] || install googletest
+  [ -f /usr/x86_64-w64-mingw32/include/zlib.h ] || install libz-mingw-w64-dev
   werror "$windows_build" || cmake -S "$here" -B "$windows_build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCENSUS_BENCH=OFF -DCENSUS_WERROR=ON >/dev/null

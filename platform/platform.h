@@ -139,24 +139,9 @@ class SharedLibrary {
   // The address of the named function, or nullptr.
   virtual void* symbol(const char* name) = 0;
 };
-// Loads a library by its file name ("libarchive.so.13"); on failure returns nullptr and the
+// Loads a library by its file name ("libasound.so.2"); on failure returns nullptr and the
 // reason.
 std::unique_ptr<SharedLibrary> loadSharedLibrary(const std::string& name, std::string& reason);
-
-// While it lives, the C library takes the calling thread's text as UTF-8, so that a library
-// that converts names into the locale's encoding keeps UTF-8 names whole; the program's own
-// locale and the other threads are left as they are.
-class Utf8ThreadText {
- public:
-  Utf8ThreadText();
-  ~Utf8ThreadText();
-  Utf8ThreadText(const Utf8ThreadText&) = delete;
-  Utf8ThreadText& operator=(const Utf8ThreadText&) = delete;
-
- private:
-  void* utf8_ = nullptr;
-  void* previous_ = nullptr;
-};
 
 // While it lives, standard output and standard error take the census's bytes as they are:
 // on Windows no CR is put before an LF, and a console among them shows the UTF-8 it is given

@@ -1,11 +1,10 @@
 // The census's side of the machine besides its files (disk_file_system.cpp opens those):
-// libraries loaded when first needed, UTF-8 text for one thread, whether the standard
-// streams are terminals, the progress line, standard input as bytes, the processors the
-// process may use, and interruptions noted rather than ending the program.
+// libraries loaded when first needed, whether the standard streams are terminals, the
+// progress line, standard input as bytes, the processors the process may use, and
+// interruptions noted rather than ending the program.
 
 #include <dlfcn.h>
 #include <errno.h>
-#include <locale.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -84,19 +83,6 @@ std::unique_ptr<SharedLibrary> loadSharedLibrary(const std::string& name, std::s
     return nullptr;
   }
   return std::make_unique<LoadedLibrary>(handle);
-}
-
-Utf8ThreadText::Utf8ThreadText() {
-  const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-  if (utf8 == static_cast<locale_t>(nullptr)) return;  // no such locale: the names as they come
-  utf8_ = utf8;
-  previous_ = ::uselocale(utf8);
-}
-
-Utf8ThreadText::~Utf8ThreadText() {
-  if (utf8_ == nullptr) return;
-  ::uselocale(static_cast<locale_t>(previous_));
-  ::freelocale(static_cast<locale_t>(utf8_));
 }
 
 // A terminal here takes the bytes as they are, and shows UTF-8 when its locale is UTF-8.

@@ -101,10 +101,6 @@ std::unique_ptr<SharedLibrary> loadSharedLibrary(const std::string& name, std::s
   return std::make_unique<LoadedLibrary>(module);
 }
 
-// libarchive reads names as wide text on Windows; the thread's locale plays no part.
-Utf8ThreadText::Utf8ThreadText() = default;
-Utf8ThreadText::~Utf8ThreadText() = default;
-
 // Rows and problem lines end in LF alone, as on every other system, whatever they are written
 // to; a console shows their names in its glyphs rather than as the bytes of its code page.
 CensusStandardStreams::CensusStandardStreams() {
