@@ -25,6 +25,31 @@ bool readExactly(common::OpenFile& file, std::uint64_t offset, std::span<std::ui
   return !file.readAt(offset, out, got) && got == out.size();
 }
 
+// The buffers of members done with, kept by each thread for its next members: a census opens
+// thousands of members one after another, and memory handed back to the system and asked for
+// again costs a page fault for every page of it.
+class SpareBuffers {
+ public:
+  std::vector<std::uint8_t> take() {
+    if (spare_.empty()) return {};
+    std::vector<std::uint8_t> bytes = std::move(spare_.back());
+    spare_.pop_back();
+    bytes.clear();
+    return bytes;
+  }
+  void give(std::vector<std::uint8_t>& bytes) {
+    if (bytes.capacity() == 0 || bytes.capacity() > kLargest || spare_.size() == kKept) return;
+    spare_.push_back(std::move(bytes));
+  }
+
+ private:
+  static constexpr std::size_t kKept = 4;                   // a member's three, and one more
+  static constexpr std::size_t kLargest = 4 * 1024 * 1024;  // a worker's memory share at most
+  std::vector<std::vector<std::uint8_t>> spare_;
+};
+
+thread_local SpareBuffers spares;
+
 }  // namespace
 
 class ZipMemberFile::Inflater {
@@ -43,14 +68,14 @@ class ZipMemberFile::Inflater {
   bool ended_ = false;  // the deflate stream said it ends
   std::uint64_t consumed_ = 0;
   z_stream stream_{};
-  std::vector<std::uint8_t> input_;
-  std::vector<std::uint8_t> output_ = std::vector<std::uint8_t>(kBlockBytes);
+  std::vector<std::uint8_t> input_ = spares.take();
+  std::vector<std::uint8_t> output_ = spares.take();
 };
 
 struct ZipMemberFile::Store {
   std::size_t memoryLimit = 0;
   std::function<std::unique_ptr<common::OpenFile>(std::string&)> makeScratch;
-  std::vector<std::uint8_t> memory;
+  std::vector<std::uint8_t> memory = spares.take();
   std::unique_ptr<common::OpenFile> scratch;
   std::uint64_t length = 0;
   std::uint64_t written = 0;
@@ -126,12 +151,20 @@ ZipMemberFile::ZipMemberFile(std::shared_ptr<common::OpenFile> archive, const Zi
       method_(member.method),
       inflater_(std::make_unique<Inflater>(member.method == zip::kDeflated)),
       store_(std::make_unique<Store>()) {
+  inflater_->output_.resize(kBlockBytes);
   store_->memoryLimit = room.memoryBytes;
+  // All of it at once when it fits, rather than growing by doubling.
+  store_->memory.reserve(
+      static_cast<std::size_t>(std::min<std::uint64_t>(size_, room.memoryBytes)));
   store_->makeScratch = std::move(room.makeScratch);
   if (!inflater_->ready_) problem_ = "out of memory";
 }
 
-ZipMemberFile::~ZipMemberFile() = default;
+ZipMemberFile::~ZipMemberFile() {
+  spares.give(inflater_->input_);
+  spares.give(inflater_->output_);
+  spares.give(store_->memory);
+}
 
 std::optional<common::Fault> ZipMemberFile::length(std::uint64_t& bytes) {
   bytes = size_;
