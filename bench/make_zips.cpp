@@ -1,7 +1,9 @@
-// Builds the census benchmark's folder of zipped maps: COUNT zip archives, each holding one
-// WAD of the inputs (taken in turn) under a name of its own, deflated.
+// Builds the census benchmark's zipped maps: COUNT zip archives in a folder, each holding one
+// WAD of the inputs (taken in turn) under a name of its own, deflated; or with --one a single
+// archive of COUNT such members.
 //
-//   make_zips OUT_FOLDER COUNT INPUT...      an INPUT is a WAD file or a folder of them
+//   make_zips OUT_FOLDER COUNT INPUT...        an INPUT is a WAD file or a folder of them
+//   make_zips --one OUT.zip COUNT INPUT...
 //
 // Prints the number of archives and the bytes written.
 
@@ -21,7 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<char>;
 
 bool isWad(const fs::path& path) {
   std::string extension = path.extension().string();
@@ -30,11 +31,26 @@ bool isWad(const fs::path& path) {
   return extension == ".wad";
 }
 
+bool writeFile(const fs::path& path, const testsupport::Bytes& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  if (file.flush()) return true;
+  std::cerr << "make_zips: " << path.string() << " could not be written\n";
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool one = argc > 1 && std::string(argv[1]) == "--one";
+  if (one) {
+    --argc;
+    ++argv;
+  }
   if (argc < 4) {
-    std::cerr << "usage: make_zips OUT_FOLDER COUNT INPUT...\n";
+    std::cerr << "usage: make_zips OUT_FOLDER COUNT INPUT...\n"
+                 "       make_zips --one OUT.zip COUNT INPUT...\n";
     return 2;
   }
   const fs::path out = argv[1];
@@ -53,34 +69,38 @@ int main(int argc, char** argv) {
     std::cerr << "make_zips: no WADs to zip\n";
     return 1;
   }
-  std::vector<Bytes> wads;
+  std::vector<testsupport::Bytes> wads;
   for (const fs::path& input : inputs) {
     std::ifstream in(input, std::ios::binary);
     wads.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
+  // The member of number i: the inputs in turn, each under a name of its own.
+  const auto member = [&](long i, std::string& stem) {
+    const std::size_t source = static_cast<std::size_t>(i) % inputs.size();
+    char number[24];
+    std::snprintf(number, sizeof number, "%04ld", i + 1);
+    stem = std::string(number) + "-" + inputs[source].stem().string();
+    return testsupport::deflatedEntry(stem + ".WAD", wads[source]);
+  };
 
+  if (one) {
+    testsupport::ZipBuilder builder;
+    std::string stem;
+    for (long i = 0; i < count; ++i) builder.add(member(i, stem));
+    const testsupport::Bytes bytes = builder.bytes();
+    if (!writeFile(out, bytes)) return 1;
+    std::cout << "archives 1 bytes " << bytes.size() << "\n";
+    return 0;
+  }
   fs::remove_all(out);
   fs::create_directories(out);
   std::uintmax_t written = 0;
   for (long i = 0; i < count; ++i) {
-    const std::size_t source = static_cast<std::size_t>(i) % inputs.size();
-    char number[24];
-    std::snprintf(number, sizeof number, "%04ld", i + 1);
-    const std::string stem = std::string(number) + "-" + inputs[source].stem().string();
-    const fs::path zip = out / (stem + ".zip");
-    const Bytes& wad = wads[source];
-    const auto bytes = testsupport::ZipBuilder()
-                           .add(testsupport::deflatedEntry(
-                               stem + ".WAD", testsupport::Bytes(wad.begin(), wad.end())))
-                           .bytes();
-    std::ofstream file(zip, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    if (!file.flush()) {
-      std::cerr << "make_zips: " << zip.string() << " could not be written\n";
-      return 1;
-    }
-    written += fs::file_size(zip);
+    std::string stem;
+    const testsupport::ZipEntry entry = member(i, stem);
+    const testsupport::Bytes bytes = testsupport::ZipBuilder().add(entry).bytes();
+    if (!writeFile(out / (stem + ".zip"), bytes)) return 1;
+    written += bytes.size();
   }
   std::cout << "archives " << count << " bytes " << written << "\n";
   return 0;
