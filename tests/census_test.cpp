@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -111,6 +112,7 @@ class FakeStreams final : public census::CensusStreams {
     if (text.size() > writable) return false;
     writable -= text.size();
     out.append(text);
+    written += text.size();
     return true;
   }
   void error(std::string_view text) override { err.append(text); }
@@ -126,12 +128,14 @@ class FakeStreams final : public census::CensusStreams {
     inAt += got;
     return failed ? 0 : got;
   }
-  int interruption() override { return out.size() >= interruptAfter ? 143 : 0; }
+  // Asked by any worker while another writes: the count of bytes written is kept apart.
+  int interruption() override { return written >= interruptAfter ? 143 : 0; }
   std::string in;  // standard input
   std::size_t inAt = 0;
   bool inputFails = false;
   std::size_t interruptAfter = SIZE_MAX;  // bytes of output after which a SIGTERM comes
   std::string out;
+  std::atomic<std::size_t> written = 0;
   std::string err;
   std::size_t writable = SIZE_MAX;  // bytes standard output takes before it fails
   std::size_t columns = 0;          // the width of the terminal of standard error, if known
@@ -984,14 +988,12 @@ TEST(Census, MembersThatAreNotReadGetANoteAndDamagedOnesAProblem) {
       "docs.zip", testsupport::zipArchive({{"README.TXT", {'h', 'i'}}, {"maps/", {}}}));
   const Outcome run = census({"--csv", "--skill", "2", zip, none});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out,
-            kHeader + "\n" + csvRow(zip + "::OK.WAD", false, {"E1M1", "3", kOneGargoyle}));
-  EXPECT_EQ(run.err,
-            "censara: " + zip + "::SECRET.WAD: an encrypted member is not read\n" +
-                "censara: " + zip +
-                "::BZ.WAD: a member compressed with bzip2 (method 12) is not read\n" +
-                "censara: " + zip + "::BAD.WAD: damaged member: its CRC does not match\n" +
-                "censara: " + none + ": no WAD in the archive\n");
+  EXPECT_EQ(run.out, kHeader + "\n" + csvRow(zip + "::OK.WAD", false, {"E1M1", "3", kOneGargoyle}));
+  EXPECT_EQ(run.err, "censara: " + zip + "::SECRET.WAD: an encrypted member is not read\n" +
+                         "censara: " + zip +
+                         "::BZ.WAD: a member compressed with bzip2 (method 12) is not read\n" +
+                         "censara: " + zip + "::BAD.WAD: damaged member: its CRC does not match\n" +
+                         "censara: " + none + ": no WAD in the archive\n");
   // Notes alone leave the status as it is.
   EXPECT_EQ(census({"--csv", none}).status, 0);
 }
