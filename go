@@ -10,7 +10,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${CENSUS_BUILD_DIR:-$here/build}
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libfast-float-dev tmux libasound2
-          nlohmann-json3-dev zlib1g-dev hyperfine)
+          nlohmann-json3-dev zlib1g-dev hyperfine python3 sqlite3)
 
 missing=()
 command -v g++ >/dev/null || missing+=(g++)
@@ -21,6 +21,9 @@ command -v ninja >/dev/null || missing+=(ninja-build)
 [ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
 [ -f /usr/include/zlib.h ] || missing+=(zlib1g-dev)
 command -v hyperfine >/dev/null || missing+=(hyperfine)
+# The page's tests read it back with Python; the census's pipeline test imports into sqlite3.
+command -v python3 >/dev/null || missing+=(python3)
+command -v sqlite3 >/dev/null || missing+=(sqlite3)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing the build dependencies: ${packages[*]}" >&2
   sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
