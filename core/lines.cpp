@@ -1,6 +1,8 @@
 #include "core/lines.h"
 
+#include <algorithm>
 #include <array>
+#include <span>
 
 namespace core {
 
@@ -51,72 +53,104 @@ SectorKind sectorKindOf(std::uint8_t special) { return kindOfSector(special); }
 
 namespace {
 
-// What every special's low byte makes of a line, looked up once per record; the counters
-// are indexed by the kind.
-struct LineKinds {
-  std::array<LineKind, 256> of{};
-  explicit constexpr LineKinds(CrusherSet crushers) {
+// What every special's low byte adds to a line or sector tally: one in the 16-bit lane of its
+// kind (lane k - 1 for kind k), nothing for a record of no kind. A record is then one lookup
+// and one addition into a register, with no branch and no counter in memory that the next
+// record would wait on; the lanes are spread into the counts before any of them can carry.
+constexpr unsigned kLaneBits = 16;
+constexpr std::size_t kRecordsPerSpread = (std::size_t{1} << kLaneBits) - 1;
+
+template <typename Kind>
+constexpr std::uint64_t laneOf(Kind kind) {
+  const auto k = static_cast<unsigned>(kind);
+  return k == 0 ? 0 : std::uint64_t{1} << (kLaneBits * (k - 1));
+}
+
+struct LineLanes {
+  std::array<std::uint64_t, 256> of{};
+  explicit constexpr LineLanes(CrusherSet crushers) {
     for (int special = 0; special < 256; ++special)
       of[static_cast<std::size_t>(special)] =
-          kindOfLine(static_cast<std::uint8_t>(special), crushers);
+          laneOf(kindOfLine(static_cast<std::uint8_t>(special), crushers));
   }
 };
-constexpr LineKinds kLineKindsWith141{CrusherSet::With141};
-constexpr LineKinds kLineKindsWithout141{CrusherSet::Without141};
+constexpr LineLanes kLineLanesWith141{CrusherSet::With141};
+constexpr LineLanes kLineLanesWithout141{CrusherSet::Without141};
 
-struct SectorKinds {
-  std::array<SectorKind, 256> of{};
-  constexpr SectorKinds() {
+struct SectorLanes {
+  std::array<std::uint64_t, 256> of{};
+  constexpr SectorLanes() {
     for (int special = 0; special < 256; ++special)
-      of[static_cast<std::size_t>(special)] = kindOfSector(static_cast<std::uint8_t>(special));
+      of[static_cast<std::size_t>(special)] =
+          laneOf(kindOfSector(static_cast<std::uint8_t>(special)));
   }
 };
-constexpr SectorKinds kSectorKinds;
+constexpr SectorLanes kSectorLanes;
+
+// Adds to count[k - 1] the records of kind k among those of bytes whose byte at specialAt is
+// inside it, records of recordSize bytes from its start.
+template <std::size_t Kinds>
+void addKinds(std::span<const std::uint8_t> bytes, std::size_t recordSize, std::size_t specialAt,
+              const std::array<std::uint64_t, 256>& lanes,
+              std::array<std::uint64_t, Kinds>& count) {
+  static_assert(Kinds * kLaneBits <= 64);
+  std::size_t at = 0;
+  while (at + specialAt < bytes.size()) {
+    const std::size_t stop =
+        std::min(bytes.size(), at + specialAt + kRecordsPerSpread * recordSize) - specialAt;
+    // Two sums, so that the additions of neighbouring records do not wait on each other.
+    std::uint64_t even = 0, odd = 0;
+    for (; at + recordSize < stop; at += 2 * recordSize) {
+      even += lanes[bytes[at + specialAt]];
+      odd += lanes[bytes[at + recordSize + specialAt]];
+    }
+    if (at < stop) {
+      even += lanes[bytes[at + specialAt]];
+      at += recordSize;
+    }
+    const std::uint64_t sum = even + odd;
+    for (std::size_t k = 0; k < Kinds; ++k)
+      count[k] += (sum >> (kLaneBits * k)) & kRecordsPerSpread;
+  }
+}
 
 }  // namespace
 
 LineTally countLinedefs(common::Files& files, int channel, const LumpEntry& lump,
                         CrusherSet crushers) {
-  const auto& kinds =
-      crushers == CrusherSet::With141 ? kLineKindsWith141.of : kLineKindsWithout141.of;
-  std::array<std::uint64_t, 5> byKind{};
+  const auto& lanes =
+      crushers == CrusherSet::With141 ? kLineLanesWith141.of : kLineLanesWithout141.of;
+  std::array<std::uint64_t, 4> byKind{};
   LineTally tally;
   RecordBlocks blocks(files, channel, lump, kLinedefSize);
   while (blocks.next()) {
     const auto bytes = blocks.block();
     // A partial last record is classified when its special's low byte is inside the lump.
-    // Most lines are of no kind and are only looked at: the counters see the few others,
-    // and the records never wait on one another's counts.
     if (bytes.size() > kLineSpecialAt)
       tally.records += (bytes.size() - kLineSpecialAt - 1) / kLinedefSize + 1;
-    for (std::size_t at = 0; at + kLineSpecialAt < bytes.size(); at += kLinedefSize) {
-      const LineKind kind = kinds[bytes[at + kLineSpecialAt]];
-      if (kind != LineKind::Nothing) ++byKind[static_cast<std::size_t>(kind)];
-    }
+    addKinds(bytes, kLinedefSize, kLineSpecialAt, lanes, byKind);
   }
-  tally.exits = byKind[static_cast<std::size_t>(LineKind::Exit)];
-  tally.secretExits = byKind[static_cast<std::size_t>(LineKind::SecretExit)];
-  tally.crushers = byKind[static_cast<std::size_t>(LineKind::Crusher)];
-  tally.teleporters = byKind[static_cast<std::size_t>(LineKind::Teleporter)];
+  tally.exits = byKind[static_cast<std::size_t>(LineKind::Exit) - 1];
+  tally.secretExits = byKind[static_cast<std::size_t>(LineKind::SecretExit) - 1];
+  tally.crushers = byKind[static_cast<std::size_t>(LineKind::Crusher) - 1];
+  tally.teleporters = byKind[static_cast<std::size_t>(LineKind::Teleporter) - 1];
   return tally;
 }
 
 SectorTally countSectors(common::Files& files, int channel, const LumpEntry& lump) {
-  std::array<std::uint64_t, 4> byKind{};
+  std::array<std::uint64_t, 3> byKind{};
   SectorTally tally;
   RecordBlocks blocks(files, channel, lump, kSectorSize);
   while (blocks.next()) {
     const auto bytes = blocks.block();
     // A sector is classified at the last byte of its record, so a partial last record never is.
     tally.records += bytes.size() / kSectorSize;
-    for (std::size_t at = 0; at + kSectorSize <= bytes.size(); at += kSectorSize) {
-      const SectorKind kind = kSectorKinds.of[bytes[at + kSectorSpecialAt]];
-      if (kind != SectorKind::Nothing) ++byKind[static_cast<std::size_t>(kind)];
-    }
+    addKinds(bytes.first(bytes.size() / kSectorSize * kSectorSize), kSectorSize, kSectorSpecialAt,
+             kSectorLanes.of, byKind);
   }
-  tally.movers = byKind[static_cast<std::size_t>(SectorKind::Mover)];
-  tally.levelSecrets = byKind[static_cast<std::size_t>(SectorKind::LevelSecret)];
-  tally.damageAreas = byKind[static_cast<std::size_t>(SectorKind::DamageArea)];
+  tally.movers = byKind[static_cast<std::size_t>(SectorKind::Mover) - 1];
+  tally.levelSecrets = byKind[static_cast<std::size_t>(SectorKind::LevelSecret) - 1];
+  tally.damageAreas = byKind[static_cast<std::size_t>(SectorKind::DamageArea) - 1];
   return tally;
 }
 
