@@ -16,12 +16,16 @@ constexpr bool typesBelowTableSize() {
 }
 static_assert(typesBelowTableSize());
 
+// A type's counter, and for a type of none the cell past every counter in a row of 64.
 struct TypeTable {
   std::array<std::int8_t, kTableSize> counterOf{};
+  std::array<std::uint8_t, kTableSize> cellOf{};
   constexpr TypeTable() {
     counterOf.fill(-1);
+    cellOf.fill(63);
     for (const auto& thing : kCountedThings) {
       counterOf[thing.type] = static_cast<std::int8_t>(thing.counter);
+      cellOf[thing.type] = static_cast<std::uint8_t>(thing.counter);
     }
   }
 };
@@ -81,22 +85,60 @@ void tallyThings(common::Files& files, int channel, const LumpEntry& lump, Skill
   // last byte (9) is, so only the report program counts a final record of 9 bytes.
   const std::size_t needed = countAt == CountAt::FlagsByte ? 9 : 10;
 
+  // Each counted record adds one to the cell of its counter in the row of its group set; the
+  // rows are spread into the three groups at the end. Records of no counter and those of no
+  // group go to cells that are never spread. Two tables take the records in turn, so that runs
+  // of one thing do not wait on the cell that the record before them added to.
+  constexpr std::size_t kRow = 64;
+  static_assert(kCounterCount < kRow);
+  constexpr std::size_t kNoCounter = kRow - 1;
+  using Cells = std::array<std::uint32_t, 8 * kRow>;
+  std::array<Cells, 2> cells{};
+  std::array<std::uint16_t, 256> rowOf{};
+  for (std::size_t f = 0; f < 256; ++f) rowOf[f] = static_cast<std::uint16_t>(groups[f] * kRow);
+
+  // Adds the rows to the groups of their sets and empties them; often enough that all the
+  // cells together stay under 2^32, so that any sum of them fits in 32 bits.
+  const auto spread = [&] {
+    for (std::size_t g = 0; g < 3; ++g) {
+      std::array<std::uint32_t, kRow> sum{};
+      for (std::size_t set = 1; set < 8; ++set) {
+        if ((set >> g & 1) == 0) continue;
+        for (std::size_t c = 0; c < kRow; ++c)
+          sum[c] += cells[0][set * kRow + c] + cells[1][set * kRow + c];
+      }
+      auto& counts = tallies[g].counts;
+      for (std::size_t c = 0; c < counts.size(); ++c) counts[c] += sum[c];
+    }
+    cells = {};
+  };
+  constexpr std::uint64_t kSpreadAfter = std::uint64_t{1} << 31;
+  std::uint64_t unspread = 0;
+
   std::uint64_t records = 0;
   RecordBlocks blocks(files, channel, lump, kThingSize);
   while (blocks.next()) {
     const auto bytes = blocks.block();
     // Whole records, and a cut last one that reaches the byte it is counted at.
-    records += (bytes.size() + kThingSize - needed) / kThingSize;
-    for (std::size_t at = 0; at + needed <= bytes.size(); at += kThingSize) {
-      const std::uint32_t type = bytes[at + 6] | static_cast<std::uint32_t>(bytes[at + 7]) << 8;
-      const int counter = counterOfType(type);
-      if (counter < 0) continue;
-      const GroupSet set = groups[bytes[at + 8]];
-      for (std::size_t g = 0; g < 3; ++g) {
-        if ((set >> g & 1) != 0) ++tallies[g].counts[static_cast<std::size_t>(counter)];
-      }
+    const std::uint64_t blockRecords = (bytes.size() + kThingSize - needed) / kThingSize;
+    records += blockRecords;
+    if ((unspread += blockRecords) > kSpreadAfter) {
+      spread();
+      unspread = blockRecords;
     }
+    const auto cellOf = [&](std::size_t at) {
+      const std::uint32_t type = bytes[at + 6] | static_cast<std::uint32_t>(bytes[at + 7]) << 8;
+      const std::uint8_t counter = type < kTableSize ? kTypeTable.cellOf[type] : kNoCounter;
+      return rowOf[bytes[at + 8]] + counter;
+    };
+    std::size_t at = 0;
+    for (; at + kThingSize + needed <= bytes.size(); at += 2 * kThingSize) {
+      ++cells[0][cellOf(at)];
+      ++cells[1][cellOf(at + kThingSize)];
+    }
+    if (at + needed <= bytes.size()) ++cells[0][cellOf(at)];
   }
+  spread();
   for (ThingTally& tally : tallies) tally.records += records;
 }
 

@@ -186,6 +186,64 @@ TEST(LineTallyTest, ManyBlocksOfRecordsAreCountedWhole) {
   EXPECT_EQ(countSectorRecords(join(sectors)), (SectorTally{4800, 0, 1200}));
 }
 
+TEST(LineTallyTest, MixedRecordsCountAsTheyWouldOneByOne) {
+  // Every special low byte in turn, over lumps of odd and even lengths that cross blocks, and
+  // cut ones: the tally is what the kind of each record alone gives.
+  for (std::size_t count : {1u, 2u, 3u, 255u, 4681u, 4682u, 9363u, 20001u}) {
+    for (std::size_t cutBy : {0u, 7u}) {
+      std::vector<Bytes> records;
+      for (std::size_t i = 0; i < count; ++i)
+        records.push_back(linedef(static_cast<std::uint16_t>((i * 37 + i / 256) % 256)));
+      const Bytes bytes = join(records);
+      const Bytes lump(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(cutBy));
+      for (auto crushers : {CrusherSet::With141, CrusherSet::Without141}) {
+        LineTally expected;
+        for (std::size_t at = 0; at + 6 < lump.size(); at += 14) {
+          switch (core::lineKindOf(lump[at + 6], crushers)) {
+            case core::LineKind::Exit:
+              ++expected.exits;
+              break;
+            case core::LineKind::SecretExit:
+              ++expected.secretExits;
+              break;
+            case core::LineKind::Crusher:
+              ++expected.crushers;
+              break;
+            case core::LineKind::Teleporter:
+              ++expected.teleporters;
+              break;
+            case core::LineKind::Nothing:
+              break;
+          }
+        }
+        EXPECT_EQ(countLines(lump, crushers), expected) << count << " " << cutBy;
+      }
+    }
+  }
+  for (std::size_t count : {1u, 2u, 2520u, 2521u, 7561u}) {
+    std::vector<Bytes> records;
+    for (std::size_t i = 0; i < count; ++i)
+      records.push_back(sector(static_cast<std::uint16_t>((i * 11 + i / 256) % 256)));
+    SectorTally expected;
+    for (const Bytes& record : records) {
+      switch (core::sectorKindOf(record[22])) {
+        case core::SectorKind::Mover:
+          ++expected.movers;
+          break;
+        case core::SectorKind::LevelSecret:
+          ++expected.levelSecrets;
+          break;
+        case core::SectorKind::DamageArea:
+          ++expected.damageAreas;
+          break;
+        case core::SectorKind::Nothing:
+          break;
+      }
+    }
+    EXPECT_EQ(countSectorRecords(join(records)), expected) << count;
+  }
+}
+
 // A lump entry whose data is the last bytes of the file, with a size far past its end.
 struct AtTheEnd {
   Bytes wad;

@@ -233,6 +233,45 @@ TEST(TallyThingsTest, ABlockBoundaryLosesNoRecord) {
   EXPECT_EQ(tallyRecords(join(records))[1].records, 20000u);
 }
 
+TEST(TallyThingsTest, MixedRecordsCountAsTheyWouldOneByOne) {
+  // Counted and uncounted types with every flags byte, over lumps of odd and even lengths that
+  // cross blocks and end in a cut record: each group counts what each record alone gives it.
+  std::vector<std::uint16_t> types;
+  for (const auto& thing : core::kCountedThings) types.push_back(thing.type);
+  types.insert(types.end(), {0, 3, 2047, 2048, 9999, 65535});
+  for (std::size_t count : {1u, 2u, 3u, 6553u, 6554u, 13109u}) {
+    std::vector<Bytes> records;
+    for (std::size_t i = 0; i < count; ++i)
+      records.push_back(thing(types[(i * 7 + i / 97) % types.size()],
+                              static_cast<std::uint8_t>((i * 13 + i / 256) % 256)));
+    const Bytes bytes = join(records);
+    const Bytes lump(bytes.begin(), bytes.end() - 1);  // the last record is 9 bytes
+    for (auto countAt : {CountAt::FlagsByte, CountAt::LastByte}) {
+      for (core::SkillChoice choice : {1, 5, 7}) {
+        for (auto multiplayer : {Exc, Inc}) {
+          ThingTallies expected{};
+          const std::size_t needed = countAt == CountAt::FlagsByte ? 9 : 10;
+          for (std::size_t at = 0; at + needed <= lump.size(); at += 10) {
+            for (auto& tally : expected) ++tally.records;
+            const int counter = core::counterOfType(lump[at + 6] | lump[at + 7] << 8);
+            const GroupSet set =
+                core::groupsOfFlags(lump[at + 8], multiplayer) & core::groupsOfChoice(choice);
+            for (std::size_t g = 0; g < 3; ++g) {
+              if (counter >= 0 && (set >> g & 1) != 0)
+                ++expected[g].counts[static_cast<std::size_t>(counter)];
+            }
+          }
+          const auto tallies = tallyRecords(lump, choice, multiplayer, countAt);
+          for (std::size_t g = 0; g < 3; ++g) {
+            EXPECT_EQ(tallies[g].counts, expected[g].counts) << count << " group " << g;
+            EXPECT_EQ(tallies[g].records, expected[g].records) << count;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(TallyThingsTest, TalliesAddUpUntilCleared) {
   ThingTallies tallies{};
   WadBuilder b;
