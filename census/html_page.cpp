@@ -190,9 +190,18 @@ class Page {
   }
 
  private:
-  static std::string wadId(std::size_t w) { return "w" + std::to_string(w + 1); }
+  // Built by appending: g++ 12 in Release warns falsely (-Wrestrict) about a literal put in
+  // front of a temporary string.
+  static std::string wadId(std::size_t w) {
+    std::string id = "w";
+    id += std::to_string(w + 1);
+    return id;
+  }
   static std::string mapId(std::size_t w, std::size_t m) {
-    return wadId(w) + "m" + std::to_string(m + 1);
+    std::string id = wadId(w);
+    id += 'm';
+    id += std::to_string(m + 1);
+    return id;
   }
 
   void writeLegend() {

@@ -579,8 +579,12 @@ TEST(ZipMemberFile, TellsWhenTheScratchFileFails) {
 
 TEST(ZipArchive, MembersAreReadOnSeveralThreadsAtOnce) {
   ZipBuilder builder;
-  for (int i = 0; i < 16; ++i)
-    builder.add(deflatedEntry("M" + std::to_string(i) + ".WAD", pattern(50000 + 1000 * i)));
+  for (int i = 0; i < 16; ++i) {
+    std::string name = "M";  // appended: g++ 12 warns falsely about a literal put in front
+    name += std::to_string(i);
+    name += ".WAD";
+    builder.add(deflatedEntry(name, pattern(50000 + 1000 * i)));
+  }
   auto archive = openArchive(builder.bytes());
   ASSERT_TRUE(archive);
   std::string reason;
