@@ -5,18 +5,7 @@
 # folder deeper than 260 characters is walked, a path beginning with "/" is a path and not an
 # option, and "/?" is --help.
 set -uo pipefail
-build=$(cd "$1" && pwd)
-shift
-runner=("$@")
-[[ "${runner[0]}" == */* && "${runner[0]}" != /* ]] && runner[0]=$PWD/${runner[0]}
-here=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d "$build/census-paths.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/lib/wine_check.bash" "census paths" "$@"
 census() { "${runner[@]}" "$build/censara.exe" "$@"; }
 # The Windows form of a path of this machine, through Wine's drive Z:.
 windows() { printf 'Z:%s' "${1//\//\\}"; }
@@ -58,5 +47,4 @@ census '/?' >asked 2>&1 || fail "/? status $?"
 grep -q '^usage: censara' asked && cmp -s help asked || fail "/? is not --help: $(head -n 3 asked)"
 grep -q $'\r' help && fail "--help ends its lines in CR LF"
 
-[ $failures = 0 ] && echo "census paths: all checks passed"
-[ $failures = 0 ]
+finish

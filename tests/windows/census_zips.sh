@@ -3,19 +3,8 @@
 # zip archives: a zip, a pk3 whose WADs lie in maps/, a zip inside a zip, a WAD named .zip; the
 # same rows at --jobs 1 and --jobs 8. Skipped (77) without the zip program.
 set -uo pipefail
-build=$(cd "$1" && pwd)
-shift
-runner=("$@")
-[[ "${runner[0]}" == */* && "${runner[0]}" != /* ]] && runner[0]=$PWD/${runner[0]}
 command -v zip >/dev/null || { echo "no zip program: skipped"; exit 77; }
-here=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d "$build/census-zips.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/lib/wine_check.bash" "census zips" "$@"
 # The program alone in a folder of its own: no DLL of any kind beside it.
 mkdir -p "$work/program" "$work/set/maps" "$work/inner"
 cp "$build/censara.exe" "$work/program/"
@@ -40,5 +29,4 @@ done
 "${runner[@]}" "$work/program/censara.exe" --csv --jobs 8 set >rows8 2>/dev/null
 cmp -s rows1 rows8 || fail "--jobs 8 gave other rows than --jobs 1"
 
-[ $failures = 0 ] && echo "census zips: all checks passed"
-[ $failures = 0 ]
+finish

@@ -3,18 +3,7 @@
 # letters beyond ASCII on its command line (a WAD and a folder): they reach the census as the
 # names they are, and every one is examined.
 set -uo pipefail
-build=$(cd "$1" && pwd)
-shift
-runner=("$@")
-[[ "${runner[0]}" == */* && "${runner[0]}" != /* ]] && runner[0]=$PWD/${runner[0]}
-here=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d "$build/command-line-names.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/lib/wine_check.bash" "command-line names" "$@"
 mkdir -p "$work/José"
 cp "$here/tests/data/wads/E3M8.WAD" "$work/Ürün.WAD"
 cp "$here/tests/data/wads/E3M8.WAD" "$work/José/€uro.wad"
@@ -27,5 +16,4 @@ status=0
 [ "$(grep -c '^Ürün\.WAD,E3M8,' rows)" = 3 ] || fail "Ürün.WAD: $(head -c 300 rows)"
 [ "$(grep -c '^José.€uro\.wad,E3M8,' rows)" = 3 ] || fail "José: $(head -c 300 rows)"
 
-[ $failures = 0 ] && echo "command-line names: all checks passed"
-[ $failures = 0 ]
+finish

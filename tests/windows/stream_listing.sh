@@ -4,18 +4,7 @@
 # kept: every name ending in .wad in any letter case is examined under the name as listed,
 # and mymap.wad.bak is not.
 set -uo pipefail
-build=$(cd "$1" && pwd)
-shift
-runner=("$@")
-[[ "${runner[0]}" == */* && "${runner[0]}" != /* ]] && runner[0]=$PWD/${runner[0]}
-here=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d "$build/stream-listing.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/lib/wine_check.bash" "stream listing" "$@"
 mkdir -p "$work/Maps/Old"
 for name in castle_of_the_long_name.wAd mymap.wad mymap.wad.bak Other.Wad PH.WAD; do
   cp "$here/tests/data/wads/E3M8.WAD" "$work/Maps/$name"
@@ -43,5 +32,4 @@ done
 grep -q 'wad\.bak' screen && fail "mymap.wad.bak was examined"
 grep -q 'MISSING FILE' screen && fail "a listed name was not found"
 
-[ $failures = 0 ] && echo "stream listing: all checks passed"
-[ $failures = 0 ]
+finish

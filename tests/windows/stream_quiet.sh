@@ -4,18 +4,7 @@
 # sound setting: nothing on standard error. Opening the sound output there would print the
 # sound system's complaints.
 set -uo pipefail
-build=$(cd "$1" && pwd)
-shift
-runner=("$@")
-[[ "${runner[0]}" == */* && "${runner[0]}" != /* ]] && runner[0]=$PWD/${runner[0]}
-here=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d "$build/stream-quiet.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/lib/wine_check.bash" "stream quiet" "$@"
 cd "$work" || exit 1
 cp "$here/tests/data/wads/E3M8.WAD" .
 
@@ -34,5 +23,4 @@ done
 printf 'E3M8.WAD\n1\nN\nF\n\nQUIT\n' | "${runner[@]}" "$build/vistaro.exe" >screen 2>stderr
 [ -s stderr ] && fail "vistaro: standard error: $(head -n 3 stderr)"
 
-[ $failures = 0 ] && echo "stream quiet: all checks passed"
-[ $failures = 0 ]
+finish
