@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "archive/zip_archive.h"
 #include "archive/zip_format.h"
@@ -25,30 +27,40 @@ bool readExactly(common::OpenFile& file, std::uint64_t offset, std::span<std::ui
   return !file.readAt(offset, out, got) && got == out.size();
 }
 
-// The buffers of members done with, kept by each thread for its next members: a census opens
-// thousands of members one after another, and memory handed back to the system and asked for
-// again costs a page fault for every page of it.
+// The buffers of members done with, kept for the next members: a census opens thousands of
+// members one after another, and memory handed back to the system and asked for again costs a
+// page fault for every page of it. One pool serves every thread, behind a lock: a pool of each
+// thread's own would be destroyed at the thread's end, which the MinGW-w64 runtime does after
+// it has freed the thread's storage.
 class SpareBuffers {
  public:
   std::vector<std::uint8_t> take() {
+    const std::lock_guard<std::mutex> lock(mutex_);
     if (spare_.empty()) return {};
     std::vector<std::uint8_t> bytes = std::move(spare_.back());
     spare_.pop_back();
+    keptBytes_ -= bytes.capacity();
     bytes.clear();
     return bytes;
   }
   void give(std::vector<std::uint8_t>& bytes) {
-    if (bytes.capacity() == 0 || bytes.capacity() > kLargest || spare_.size() == kKept) return;
+    if (bytes.capacity() == 0 || bytes.capacity() > kLargest) return;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (spare_.size() == kKept || keptBytes_ + bytes.capacity() > kKeptBytes) return;
+    keptBytes_ += bytes.capacity();
     spare_.push_back(std::move(bytes));
   }
 
  private:
-  static constexpr std::size_t kKept = 4;                   // a member's three, and one more
-  static constexpr std::size_t kLargest = 4 * 1024 * 1024;  // a worker's memory share at most
+  static constexpr std::size_t kKept = 64;                     // a member's three, per worker
+  static constexpr std::size_t kLargest = 4 * 1024 * 1024;     // a worker's memory share at most
+  static constexpr std::size_t kKeptBytes = 32 * 1024 * 1024;  // all of them together
+  std::mutex mutex_;
   std::vector<std::vector<std::uint8_t>> spare_;
+  std::size_t keptBytes_ = 0;
 };
 
-thread_local SpareBuffers spares;
+SpareBuffers spares;
 
 }  // namespace
 
