@@ -20,6 +20,7 @@
 #include "common/files/windows_names.h"
 #include "common/program/program.h"
 #include "common/text/number_text.h"
+#include "testing/bytes_file.h"
 #include "testing/fake_device.h"
 #include "testing/memory_file_system.h"
 
@@ -380,36 +381,6 @@ inline std::string checkWindowsNames(std::span<const std::uint8_t> input) {
   return {};
 }
 
-// A read-only file over bytes held elsewhere.
-class HeldBytes final : public common::OpenFile {
- public:
-  explicit HeldBytes(Bytes bytes) : bytes_(std::move(bytes)) {}
-  std::optional<common::Fault> length(std::uint64_t& bytes) override {
-    bytes = bytes_.size();
-    return std::nullopt;
-  }
-  std::optional<common::Fault> readAt(std::uint64_t offset, std::span<std::uint8_t> out,
-                                      std::size_t& got) override {
-    got =
-        offset >= bytes_.size()
-            ? 0
-            : static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), bytes_.size() - offset));
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset < bytes_.size() ? offset : 0),
-                got, out.begin());
-    return std::nullopt;
-  }
-  std::optional<common::Fault> writeAt(std::uint64_t, std::span<const std::uint8_t>) override {
-    return common::Fault::PathFileAccess;
-  }
-  std::optional<common::Fault> setLength(std::uint64_t) override {
-    return common::Fault::PathFileAccess;
-  }
-  common::FileIdentity identity() const override { return {}; }
-
- private:
-  const Bytes bytes_;
-};
-
 // Every member of the archive read to its end (or to the input's budget of inflated bytes),
 // and every member that is a zip itself opened as an archive, three levels deep: an archive
 // either opens or says why not, a member either reads whole at its stated size or fails with
@@ -465,7 +436,7 @@ inline std::string readZipArchive(std::shared_ptr<common::OpenFile> file, int de
 inline std::string readAsZip(std::span<const std::uint8_t> input) {
   const auto data = capped(input);
   std::uint64_t budget = 64 << 20;
-  return readZipArchive(std::make_shared<HeldBytes>(Bytes(data.begin(), data.end())), 1, budget);
+  return readZipArchive(common::makeBytesFile(Bytes(data.begin(), data.end())), 1, budget);
 }
 
 }  // namespace fuzz

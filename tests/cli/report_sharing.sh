@@ -1,8 +1,9 @@
 #!/bin/bash
 # report_sharing.sh BUILD_FOLDER: the report as others share it and as the system limits it.
 # Two censara runs and a shell >> loop append to one report at once: nothing is lost and no
-# line is garbled; another program's text lands between two maps, never inside one. A file-size limit answers as a full disk: the failure report, status 1,
-# the report ending at a lump's end. SIGTERM and SIGHUP in the middle of a batch end it as
+# line is garbled; another program's text lands between two maps, never inside one. A
+# file-size limit answers as a full disk: the failure report, status 1, the report ending at
+# a lump's end. SIGTERM and SIGHUP in the middle of a batch end it as
 # SIGINT does, after the lump being written, with status 143 and 129.
 set -u
 BUILD=$(cd "${1:?usage: report_sharing.sh BUILD_FOLDER}" && pwd)

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "testing/bytes_file.h"
+
 namespace testsupport {
 
 namespace {
@@ -18,33 +20,6 @@ void append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(),
 void append(Bytes& out, std::string_view more) { append(out, bytesOf(more)); }
 
 constexpr std::uint32_t kAllOnes = 0xFFFFFFFF;
-
-class BytesFile final : public common::OpenFile {
- public:
-  explicit BytesFile(Bytes bytes) : bytes_(std::move(bytes)) {}
-  std::optional<common::Fault> length(std::uint64_t& bytes) override {
-    bytes = bytes_.size();
-    return std::nullopt;
-  }
-  std::optional<common::Fault> readAt(std::uint64_t offset, std::span<std::uint8_t> out,
-                                      std::size_t& got) override {
-    got = 0;
-    if (offset >= bytes_.size()) return std::nullopt;
-    got = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), bytes_.size() - offset));
-    std::memcpy(out.data(), bytes_.data() + offset, got);
-    return std::nullopt;
-  }
-  std::optional<common::Fault> writeAt(std::uint64_t, std::span<const std::uint8_t>) override {
-    return common::Fault::PathFileAccess;
-  }
-  std::optional<common::Fault> setLength(std::uint64_t) override {
-    return common::Fault::PathFileAccess;
-  }
-  common::FileIdentity identity() const override { return {}; }
-
- private:
-  const Bytes bytes_;
-};
 
 }  // namespace
 
@@ -188,7 +163,7 @@ Bytes ZipBuilder::bytes() const {
 }
 
 std::shared_ptr<common::OpenFile> bytesFile(Bytes bytes) {
-  return std::make_shared<BytesFile>(std::move(bytes));
+  return common::makeBytesFile(std::move(bytes));
 }
 
 }  // namespace testsupport
