@@ -1,9 +1,20 @@
 #include "core/map_heading.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "common/text/number_text.h"
-#include "common/text/strings.h"
 
 namespace core {
+
+namespace {
+
+// The last character of a text, or none of an empty one.
+std::string_view lastOf(std::string_view text) {
+  return text.empty() ? text : text.substr(text.size() - 1);
+}
+
+}  // namespace
 
 MapTexts mapTexts(const MapId& mapId) {
   return {common::shortForm(mapId.episode), common::shortForm(mapId.map),
@@ -12,16 +23,19 @@ MapTexts mapTexts(const MapId& mapId) {
 
 std::string mapHeading(const MapTexts& texts, float mapNumber) {
   std::string heading;
-  if (common::rightPart(texts.episode, 1) != "0") {
+  const std::string_view episode = lastOf(texts.episode);
+  if (episode != "0") {
     heading += " E";
-    heading += common::rightPart(texts.episode, 1);
+    heading += episode;
     heading += "M";
-    heading += common::rightPart(texts.map, 1);
+    heading += lastOf(texts.map);
   }
   if (mapNumber != 0) {
     heading += " MAP";
-    heading += mapNumber >= 10 ? common::middlePart(texts.mapNumber, 2, 1) : std::string("0");
-    heading += common::rightPart(texts.mapNumber, 1);
+    // From 10 on, the second character of the text (its first digit, behind the sign).
+    const std::string_view number = texts.mapNumber;
+    heading += mapNumber >= 10 ? number.substr(std::min<std::size_t>(1, number.size()), 1) : "0";
+    heading += lastOf(number);
   }
   return heading;
 }

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "common/text/number_text.h"
 
@@ -15,12 +18,6 @@ using core::Counter;
 constexpr std::string_view kCrLfCrLf = "\r\n\r\n";
 
 void lineEnd(ReportOutput& out) { out.putText("\r\n"); }
-
-// A number in a 7-byte field.
-void putSeven(ReportOutput& out, std::string_view text) {
-  out.putField(7, text);
-  out.advanceReport(7);
-}
 
 // Kept as it is: the headings of groups 1 and 3 differ from the screens' skill lines, group
 // 1 by a blank at its end, group 3 by one blank after the colon and two after AND.
@@ -48,37 +45,161 @@ constexpr std::array<StartItem, 5> kStartsLine{{
 // fields: " GAR FGR ... UW  UWG ..."), then a count field under every label.
 constexpr std::array kRows{core::Section::Monsters, core::Section::Ammo, core::Section::Other};
 
-// A count in a 4-byte field that is blank already: its short form cut to 4 bytes, or " +++"
-// from 1000 on where the row marks large counts so.
+// The 4-byte fields of the counts below 1000, " 0  " to " 999", which are nearly all the
+// counts a report shows: copied from here rather than formed digit by digit.
+constexpr auto kSmallCountFields = [] {
+  std::array<std::array<char, 4>, 1000> fields{};
+  for (std::uint64_t count = 0; count < fields.size(); ++count) {
+    fields[count] = {' ', ' ', ' ', ' '};
+    common::putSmallCount(count, fields[count].data());
+  }
+  return fields;
+}();
+
+// A count in a 4-byte field, written over the field's four bytes: its short form cut to 4
+// bytes and filled with blanks, or " +++" from 1000 on where the row marks large counts so.
 enum class Large { AsItIs, Marked };
 void fillCount4(char* cell, std::uint64_t count, Large large) {
-  if (count < 1000) {
-    common::putSmallCount(count, cell);
+  if (count < kSmallCountFields.size()) {
+    std::memcpy(cell, kSmallCountFields[count].data(), 4);
     return;
   }
   const common::NumberText form =
       large == Large::Marked ? countField(count) : common::countText(count);
   const std::string_view text = form.view();
-  std::memcpy(cell, text.data(), std::min<std::size_t>(4, text.size()));
+  const std::size_t shown = std::min<std::size_t>(4, text.size());
+  std::memcpy(cell, text.data(), shown);
+  std::memset(cell + shown, ' ', 4 - shown);
 }
 
-void putCount4(ReportOutput& out, std::uint64_t count) {
-  fillCount4(out.putBlanks(4), count, Large::AsItIs);
+// A 7-byte field that is blank already: the text cut to 7 bytes.
+void fillField7(char* cell, std::string_view text) {
+  std::memcpy(cell, text.data(), std::min<std::size_t>(7, text.size()));
 }
-
-void writeRow(ReportOutput& out, core::Section section, const core::ThingTally& tally) {
-  out.putText(core::sectionHeading(section));
-  lineEnd(out);
-  out.putText(core::labelLine(section));
-  lineEnd(out);
-  // The row's count fields go in as one run of blanks, each count written over its own four.
-  const auto things = core::thingsIn(section);
-  char* cells = out.putBlanks(4 * things.size());
-  for (const core::CountedThing& thing : things) {
-    fillCount4(cells, tally[thing.counter], Large::Marked);
-    cells += 4;
+// A count in a 7-byte field that is blank already, and a whole number of points or bytes.
+void fillCount7(char* cell, std::uint64_t count) {
+  if (count < kSmallCountFields.size()) {
+    std::memcpy(cell, kSmallCountFields[count].data(), 4);
+    return;
   }
-  out.put4(kCrLfCrLf);
+  fillField7(cell, common::countText(count));
+}
+void fillWhole7(char* cell, std::int64_t value) {
+  if (value >= 0 && static_cast<std::uint64_t>(value) < kSmallCountFields.size()) {
+    std::memcpy(cell, kSmallCountFields[static_cast<std::size_t>(value)].data(), 4);
+    return;
+  }
+  fillField7(cell, common::wholeText(value));
+}
+
+// Report text laid out once: its words, each field a run of blanks, and where each field
+// starts, in order. It is written as it stands, then each field's text over its blanks.
+struct Layout {
+  std::string text;
+  std::vector<std::uint16_t> fields;
+
+  void words(std::string_view more) { text += more; }
+  std::uint16_t field(std::size_t width) {
+    const auto at = static_cast<std::uint16_t>(text.size());
+    fields.push_back(at);
+    text.append(width, ' ');
+    return at;
+  }
+};
+
+// What every thing section of one group holds whatever the map: from the skill heading
+// to the end of the health and armor line, and in which field each count goes. A section
+// is one copy of it with its counts written into their fields.
+struct SectionBody {
+  struct CountCell {
+    std::uint16_t at;
+    Counter counter;
+    Large large;
+  };
+  Layout layout;
+  std::array<CountCell, core::kCounterCount> cells{};
+  std::uint16_t healthAt = 0;  // the 7-byte fields of the health and armor points
+  std::uint16_t armorAt = 0;
+};
+
+SectionBody formSectionBody(std::string_view skillHeading) {
+  SectionBody body;
+  Layout& layout = body.layout;
+  std::size_t cellCount = 0;
+  const auto line = [&layout](std::string_view words) {
+    layout.words(words);
+    layout.words("\r\n");
+  };
+  const auto countCell = [&](Counter counter, Large large) {
+    body.cells[cellCount++] = {layout.field(4), counter, large};
+  };
+
+  layout.words("\r\n");
+  line(skillHeading);
+  line(core::sectionHeading(core::Section::Starts));
+  for (const StartItem& item : kStartsLine) {
+    layout.words(item.text);
+    countCell(item.counter, Large::AsItIs);
+  }
+  layout.words(kCrLfCrLf);
+  for (core::Section section : kRows) {
+    line(core::sectionHeading(section));
+    line(core::labelLine(section));
+    for (const core::CountedThing& thing : core::thingsIn(section))
+      countCell(thing.counter, Large::Marked);
+    layout.words(kCrLfCrLf);
+  }
+  // "HEALTH IN % = " and "    ARMOR IN % = ", each followed by its points in a 7-byte field.
+  layout.words("HEALTH IN % = ");
+  body.healthAt = layout.field(7);
+  layout.words("    ARMOR IN % = ");
+  body.armorAt = layout.field(7);
+  layout.words("\r\n");
+  assert(cellCount == body.cells.size());
+  return body;
+}
+
+const SectionBody& sectionBody(int group) {
+  static const std::array<SectionBody, 3> kBodies{formSectionBody(kSkillHeadings[0]),
+                                                  formSectionBody(kSkillHeadings[1]),
+                                                  formSectionBody(kSkillHeadings[2])};
+  return kBodies[static_cast<std::size_t>(group - 1)];
+}
+
+// The counts of the exits, movers and reject lines are 4-byte fields, but the movers' count
+// and the reject size are 7-byte ones.
+Layout formExitsLine() {
+  Layout line;
+  line.words("EXITS : ");
+  line.field(4);
+  line.words("     SECRET EXITS : ");
+  line.field(4);
+  line.words("     CRUSHERS : ");
+  line.field(4);
+  line.words("     TELEPORTERS : ");
+  line.field(4);
+  line.words("\r\n");
+  return line;
+}
+
+Layout formMoversLine() {
+  Layout line;
+  line.words("MOVERS : ");
+  line.field(7);
+  line.words("      LEVEL SECRETS : ");
+  line.field(4);
+  line.words("      DAMAGE AREAS : ");
+  line.field(4);
+  line.words("\r\n");
+  return line;
+}
+
+Layout formRejectLine() {
+  Layout line;
+  line.words("REJECT HAS  ");
+  line.field(7);
+  line.words(" BYTES\r\n");
+  return line;
 }
 
 }  // namespace
@@ -97,62 +218,40 @@ void writeThingsLeadIn(ReportOutput& out, bool firstOfWad) {
 
 void writeThingSection(ReportOutput& out, const SectionHeading& heading, int group,
                        const core::ThingTally& tally) {
-  lineEnd(out);
-  if (heading.multiplayer == core::Multiplayer::Include) out.putText("* ");
+  out.putText(heading.multiplayer == core::Multiplayer::Include ? "\r\n* " : "\r\n");
   out.putText(heading.bareWadName);
   lineEnd(out);
   out.putText(heading.mapHeading);
-  lineEnd(out);
-  out.putText(kSkillHeadings[static_cast<std::size_t>(group - 1)]);
-  lineEnd(out);
 
-  out.putText(core::sectionHeading(core::Section::Starts));
-  lineEnd(out);
-  for (const StartItem& item : kStartsLine) {
-    out.putText(item.text);
-    putCount4(out, tally[item.counter]);
-  }
-  out.put4(kCrLfCrLf);
-
-  for (core::Section section : kRows) writeRow(out, section, tally);
-
-  // "HEALTH IN % = " and "    ARMOR IN % = ", each followed by its points in a 7-byte field.
-  out.putText("HEALTH IN % = ");
-  putSeven(out, common::shortForm(core::healthPoints(tally)));
-  out.putText("    ARMOR IN % = ");
-  putSeven(out, common::shortForm(core::armorPoints(tally)));
-  lineEnd(out);
+  const SectionBody& body = sectionBody(group);
+  char* const section = out.putTemplate(body.layout.text);
+  for (const SectionBody::CountCell& cell : body.cells)
+    fillCount4(section + cell.at, tally[cell.counter], cell.large);
+  fillWhole7(section + body.healthAt, core::healthPoints(tally));
+  fillWhole7(section + body.armorAt, core::armorPoints(tally));
 }
 
-// The counts of the exits, movers and reject lines are 4-byte fields, but the movers' count
-// and the reject size are 7-byte ones.
 void writeExitsLine(ReportOutput& out, const core::LineTally& lines) {
-  out.putText("EXITS : ");
-  putCount4(out, lines.exits);
-  out.putText("     SECRET EXITS : ");
-  putCount4(out, lines.secretExits);
-  out.putText("     CRUSHERS : ");
-  putCount4(out, lines.crushers);
-  out.putText("     TELEPORTERS : ");
-  putCount4(out, lines.teleporters);
-  lineEnd(out);
+  static const Layout kLine = formExitsLine();
+  char* const line = out.putTemplate(kLine.text);
+  fillCount4(line + kLine.fields[0], lines.exits, Large::AsItIs);
+  fillCount4(line + kLine.fields[1], lines.secretExits, Large::AsItIs);
+  fillCount4(line + kLine.fields[2], lines.crushers, Large::AsItIs);
+  fillCount4(line + kLine.fields[3], lines.teleporters, Large::AsItIs);
 }
 
 void writeMoversLine(ReportOutput& out, const core::SectorTally& sectors) {
-  out.putText("MOVERS : ");
-  putSeven(out, common::countText(sectors.movers));
-  out.putText("      LEVEL SECRETS : ");
-  putCount4(out, sectors.levelSecrets);
-  out.putText("      DAMAGE AREAS : ");
-  putCount4(out, sectors.damageAreas);
-  lineEnd(out);
+  static const Layout kLine = formMoversLine();
+  char* const line = out.putTemplate(kLine.text);
+  fillCount7(line + kLine.fields[0], sectors.movers);
+  fillCount4(line + kLine.fields[1], sectors.levelSecrets, Large::AsItIs);
+  fillCount4(line + kLine.fields[2], sectors.damageAreas, Large::AsItIs);
 }
 
 void writeRejectLine(ReportOutput& out, std::uint64_t rejectSize) {
-  out.putText("REJECT HAS  ");
-  putSeven(out, common::shortForm(static_cast<std::int64_t>(rejectSize)));
-  out.putText(" BYTES");
-  lineEnd(out);
+  static const Layout kLine = formRejectLine();
+  char* const line = out.putTemplate(kLine.text);
+  fillWhole7(line + kLine.fields[0], static_cast<std::int64_t>(rejectSize));
 }
 
 }  // namespace report

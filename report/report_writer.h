@@ -55,6 +55,14 @@ class ReportOutput {
     return reinterpret_cast<char*>(room_.get() + at);
   }
 
+  // A text laid out ahead with its fields blank, written at the position, which moves on by
+  // its length; the caller writes each field's text over the bytes it returns.
+  char* putTemplate(std::string_view text) {
+    const auto at = static_cast<std::size_t>(position_);
+    putText(text);
+    return reinterpret_cast<char*>(room_.get() + at);
+  }
+
   std::uint64_t position() const { return position_; }
   // Empty again, keeping its room.
   void clear() {
@@ -76,7 +84,7 @@ class ReportOutput {
     if (size_ < end) size_ = end;
     const std::size_t shown = std::min(width, text.size());
     if (shown != 0) std::memcpy(room_.get() + at, text.data(), shown);
-    std::memset(room_.get() + at + shown, ' ', width - shown);
+    if (shown < width) std::memset(room_.get() + at + shown, ' ', width - shown);
   }
   void makeRoom(std::size_t end);  // room for at least `end` bytes, the output kept
   // The output is the first size_ bytes of the room, which is grown ahead, in steps; what

@@ -164,8 +164,17 @@ std::string shortForm(float value) {
   std::string text(1, value < 0 ? '-' : ' ');
   if (std::isnan(value)) return " NAN";
   if (std::isinf(value)) return text + "INF";
+  // A whole value of seven digits or fewer (map numbers, counts) is its digits: no rounding
+  // and no exponent form can touch it.
+  const float magnitude = std::fabs(value);
+  if (magnitude < 10'000'000 && magnitude == std::floor(magnitude)) {
+    char buffer[8];
+    char* end = buffer + sizeof buffer;
+    text.append(digitsBefore(end, static_cast<std::uint64_t>(magnitude)), end);
+    return text;
+  }
 
-  ExactDecimal number = exactDecimal(std::fabs(value));
+  ExactDecimal number = exactDecimal(magnitude);
   // First to 16 significant digits of the widened value, then to 7 from the 8th digit of
   // those 16: the double rounding is the old program's, so 1048576.5 shows as 1048577.
   roundTo(number, 16);
@@ -205,10 +214,17 @@ std::string shortForm(float value) {
   return text;
 }
 
-std::string shortForm(std::int64_t value) {
+std::string shortForm(std::int64_t value) { return std::string(wholeText(value).view()); }
+
+NumberText wholeText(std::int64_t value) {
   const std::uint64_t magnitude = value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
                                             : static_cast<std::uint64_t>(value);
-  return digitsAfter(value < 0 ? '-' : ' ', magnitude);
+  NumberText text;  // the one object returned, formed in place
+  char* end = reinterpret_cast<char*>(text.bytes_) + NumberText::kRoom;
+  char* p = digitsBefore(end, magnitude);
+  *--p = value < 0 ? '-' : ' ';
+  text.first_ = static_cast<std::uint8_t>(p - reinterpret_cast<char*>(text.bytes_));
+  return text;
 }
 
 NumberText::NumberText(std::string_view text) {

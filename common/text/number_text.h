@@ -33,6 +33,7 @@ class NumberText {
 
  private:
   friend NumberText countText(std::uint64_t count);
+  friend NumberText wholeText(std::int64_t value);
   static constexpr std::size_t kRoom = 24;  // the longest short form of a single is 14 bytes
   // The text is the bytes from first_ to the end; the ones before it are never read (and so
   // never filled: bytes of an unsigned character type may be copied unfilled).
@@ -44,9 +45,11 @@ class NumberText {
 // old program held, so 10000000 shows as " 1E+07".
 std::string countForm(std::uint64_t count);
 NumberText countText(std::uint64_t count);  // the same text, held in place
+// shortForm of a whole value, held in place.
+NumberText wholeText(std::int64_t value);
 // Nearly every count shown is below 1000: its form, a blank and one to three digits, is
 // written at `out` directly, and its length returned.
-inline std::size_t putSmallCount(std::uint64_t count, char* out) {
+constexpr std::size_t putSmallCount(std::uint64_t count, char* out) {
   char* p = out;
   *p++ = ' ';
   if (count >= 100) *p++ = static_cast<char>('0' + count / 100);
