@@ -87,6 +87,22 @@ TEST(SingleShortForm, NonFiniteValuesStillGiveASignedText) {
   EXPECT_EQ(shortForm(std::numeric_limits<float>::quiet_NaN()), " NAN");
 }
 
+// A single holds every whole number up to 2^24 exactly; below ten million its short form is
+// the sign and the plain digits (map numbers and counts are such values).
+TEST(SingleShortForm, WholeValuesBelowTenMillionAreTheirDigits) {
+  for (std::int64_t whole = 1; whole < 10'000'000; whole += 9973) {
+    const std::string digits = std::to_string(whole);
+    ASSERT_EQ(shortForm(static_cast<float>(whole)), " " + digits);
+    ASSERT_EQ(shortForm(static_cast<float>(-whole)), "-" + digits);
+  }
+  for (std::int64_t whole : {1, 9, 10, 99, 100, 999, 1000, 65536, 8388607, 8388608, 9999999})
+    EXPECT_EQ(shortForm(static_cast<float>(whole)), " " + std::to_string(whole));
+  // Half way to the next whole number is no whole value: it keeps its point.
+  for (std::int64_t whole : {0, 1, 99, 1000, 65536, 999999})
+    EXPECT_EQ(shortForm(static_cast<float>(whole) + 0.5f),
+              (whole == 0 ? " " : " " + std::to_string(whole)) + ".5");
+}
+
 // The exact decimal digits of singles all over the range, checked against the C library's
 // exact conversion: the shown value is the exact value cut to 16 digits (half up) and then
 // to 7 by its 8th digit, and the form has at most 7 digits and no 0 before a leading point.

@@ -151,6 +151,64 @@ TEST(ReportLayout, LargeCountsInTheThingSection) {
   EXPECT_NE(text.find("HEALTH IN % =  123456    ARMOR IN % =  300   \r\n"), std::string::npos);
 }
 
+TEST(ReportLayout, HealthAndArmorPointsOnEitherSideOfAThousand) {
+  struct Case {
+    std::uint64_t crv, qfl, myu, sil, ens;
+    const char* line;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {0, 0, 0, 0, 0,   "HEALTH IN % =  0         ARMOR IN % =  0     \r\n"},
+      {0, 0, 1, 0, 0,   "HEALTH IN % =  99        ARMOR IN % =  0     \r\n"},
+      {9, 0, 9, 0, 0,   "HEALTH IN % =  981       ARMOR IN % =  0     \r\n"},
+      {0, 40, 0, 10, 0, "HEALTH IN % =  1000      ARMOR IN % =  1000  \r\n"},
+      {1, 1, 1, 9, 1,   "HEALTH IN % =  134       ARMOR IN % =  1100  \r\n"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    core::ThingTally tally;
+    tally[Counter::CRV] = c.crv;
+    tally[Counter::QFL] = c.qfl;
+    tally[Counter::MYU] = c.myu;
+    tally[Counter::SIL] = c.sil;
+    tally[Counter::ENS] = c.ens;
+    ReportOutput out;
+    report::writeThingSection(out, {"A.WAD", core::Multiplayer::Exclude, ""}, 1, tally);
+    const std::string text(out.text());
+    EXPECT_EQ(text.substr(text.rfind("HEALTH")), c.line);
+  }
+}
+
+// One map's sections and lines follow one another in the output that waits for the map's
+// end, which grows as it fills: each piece is what it is when written alone.
+TEST(ReportLayout, PiecesInOneOutputAreThePiecesWrittenAlone) {
+  ReportOutput together;
+  std::string alone;
+  const auto add = [&](auto write) {
+    ReportOutput one;
+    write(one);
+    alone += one.text();
+    write(together);
+  };
+  for (std::uint64_t map = 0; map < 24; ++map) {
+    core::ThingTally tally = workedExampleTally();
+    tally[Counter::GAR] = map * 97;  // past 1000 in the later maps
+    tally[Counter::Coop2] = map * 101;
+    for (int group = 1; group <= 3; ++group) {
+      add([&](ReportOutput& out) {
+        report::writeThingSection(out, {"PIECES.WAD", core::Multiplayer::Include, " MAP07"}, group,
+                                  tally);
+      });
+    }
+    add([&](ReportOutput& out) { report::writeExitsLine(out, {map, 1, 2, 3}); });
+    add([&](ReportOutput& out) { report::writeMoversLine(out, {map * 1000, 4, 5}); });
+    add([&](ReportOutput& out) { report::writeRejectLine(out, map * 4096); });
+  }
+  EXPECT_GT(alone.size(), 4 * 4096u);
+  EXPECT_EQ(together.text(), alone);
+  EXPECT_EQ(together.position(), alone.size());
+}
+
 TEST(ReportLayout, ExitsMoversAndRejectLines) {
   struct Case {
     const char* what;
@@ -177,11 +235,15 @@ TEST(ReportLayout, ExitsMoversAndRejectLines) {
        "EXITS :  1       SECRET EXITS :  0       CRUSHERS :  0       TELEPORTERS :  0  \r\n"},
       {"crushers cut to four bytes", exits({0, 2, 1234, 39}),
        "EXITS :  0       SECRET EXITS :  2       CRUSHERS :  123     TELEPORTERS :  39 \r\n"},
+      {"movers below 1000", movers({999, 0, 999}),
+       "MOVERS :  999         LEVEL SECRETS :  0        DAMAGE AREAS :  999\r\n"},
       {"movers in seven bytes", movers({1000, 3, 12}),
        "MOVERS :  1000        LEVEL SECRETS :  3        DAMAGE AREAS :  12 \r\n"},
       {"no sector counted", movers({0, 0, 0}),
        "MOVERS :  0           LEVEL SECRETS :  0        DAMAGE AREAS :  0  \r\n"},
       {"reject of 13 bytes", reject(13), "REJECT HAS   13     BYTES\r\n"},
+      {"reject of 999 bytes", reject(999), "REJECT HAS   999    BYTES\r\n"},
+      {"reject of 1000 bytes", reject(1000), "REJECT HAS   1000   BYTES\r\n"},
       {"reject of 999999 bytes", reject(999999), "REJECT HAS   999999 BYTES\r\n"},
       {"reject of 1048576 bytes", reject(1048576), "REJECT HAS   104857 BYTES\r\n"},
       {"empty reject", reject(0), "REJECT HAS   0      BYTES\r\n"},
