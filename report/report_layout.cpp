@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -108,16 +109,20 @@ struct Layout {
 };
 
 // What every thing section of one group holds whatever the map: from the skill heading
-// to the end of the health and armor line, and in which field each count goes. A section
-// is one copy of it with its counts written into their fields.
+// to the end of the health and armor line, and where each count goes. A section is one
+// copy of it with its counts written into their fields.
 struct SectionBody {
-  struct CountCell {
+  // Count fields side by side for counters that follow one another: the one field of a
+  // start, or a row's fields, whose counters follow one another in the table as the
+  // labels do in the row.
+  struct CountRun {
     std::uint16_t at;
-    Counter counter;
+    std::uint8_t first;  // the first counter's index
+    std::uint8_t count;
     Large large;
   };
   Layout layout;
-  std::array<CountCell, core::kCounterCount> cells{};
+  std::array<CountRun, kStartsLine.size() + kRows.size()> runs{};
   std::uint16_t healthAt = 0;  // the 7-byte fields of the health and armor points
   std::uint16_t armorAt = 0;
 };
@@ -125,13 +130,21 @@ struct SectionBody {
 SectionBody formSectionBody(std::string_view skillHeading) {
   SectionBody body;
   Layout& layout = body.layout;
-  std::size_t cellCount = 0;
+  std::size_t runCount = 0;
+  std::size_t fieldCount = 0;
   const auto line = [&layout](std::string_view words) {
     layout.words(words);
     layout.words("\r\n");
   };
-  const auto countCell = [&](Counter counter, Large large) {
-    body.cells[cellCount++] = {layout.field(4), counter, large};
+  const auto countRun = [&](std::span<const core::CountedThing> things, Large large) {
+    const auto first = static_cast<std::uint8_t>(things.front().counter);
+    body.runs[runCount++] = {layout.field(4), first, static_cast<std::uint8_t>(things.size()),
+                             large};
+    for (std::size_t k = 1; k < things.size(); ++k) {
+      assert(static_cast<std::size_t>(things[k].counter) == first + k);
+      layout.field(4);
+    }
+    fieldCount += things.size();
   };
 
   layout.words("\r\n");
@@ -139,14 +152,13 @@ SectionBody formSectionBody(std::string_view skillHeading) {
   line(core::sectionHeading(core::Section::Starts));
   for (const StartItem& item : kStartsLine) {
     layout.words(item.text);
-    countCell(item.counter, Large::AsItIs);
+    countRun(std::span(&core::countedThing(item.counter), 1), Large::AsItIs);
   }
   layout.words(kCrLfCrLf);
   for (core::Section section : kRows) {
     line(core::sectionHeading(section));
     line(core::labelLine(section));
-    for (const core::CountedThing& thing : core::thingsIn(section))
-      countCell(thing.counter, Large::Marked);
+    countRun(core::thingsIn(section), Large::Marked);
     layout.words(kCrLfCrLf);
   }
   // "HEALTH IN % = " and "    ARMOR IN % = ", each followed by its points in a 7-byte field.
@@ -155,7 +167,7 @@ SectionBody formSectionBody(std::string_view skillHeading) {
   layout.words("    ARMOR IN % = ");
   body.armorAt = layout.field(7);
   layout.words("\r\n");
-  assert(cellCount == body.cells.size());
+  assert(runCount == body.runs.size() && fieldCount == core::kCounterCount);
   return body;
 }
 
@@ -225,8 +237,15 @@ void writeThingSection(ReportOutput& out, const SectionHeading& heading, int gro
 
   const SectionBody& body = sectionBody(group);
   char* const section = out.putTemplate(body.layout.text);
-  for (const SectionBody::CountCell& cell : body.cells)
-    fillCount4(section + cell.at, tally[cell.counter], cell.large);
+  for (const SectionBody::CountRun& run : body.runs) {
+    // Read out of the run first: the writes into the cells might alias it, and it would
+    // be read again for every cell.
+    const std::uint64_t* counts = tally.counts.data() + run.first;
+    const std::uint64_t* const end = counts + run.count;
+    const Large large = run.large;
+    for (char* cell = section + run.at; counts != end; ++counts, cell += 4)
+      fillCount4(cell, *counts, large);
+  }
   fillWhole7(section + body.healthAt, core::healthPoints(tally));
   fillWhole7(section + body.armorAt, core::armorPoints(tally));
 }
