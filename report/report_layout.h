@@ -1,6 +1,8 @@
 #pragma once
 // The report's text: the map heading and thing sections of a THINGS lump, and the exits,
-// movers and reject lines. Everything is written into a ReportOutput, field by field.
+// movers and reject lines, written into a ReportOutput. Their words are laid out once with
+// every field blank; each piece is a copy of its layout with its counts written over their
+// fields.
 
 #include <cstdint>
 #include <string>

@@ -46,15 +46,6 @@ class ReportOutput {
   // the field's tail.
   void putField(std::size_t width, std::string_view text) { place(width, text); }
   void advanceReport(std::uint64_t step) { position_ += step; }
-  // A field of `width` blanks at the position, which moves on by the width; the caller
-  // writes its text over the blanks it returns (a row of count fields filled in place).
-  char* putBlanks(std::size_t width) {
-    const auto at = static_cast<std::size_t>(position_);
-    place(width, {});
-    position_ += width;
-    return reinterpret_cast<char*>(room_.get() + at);
-  }
-
   // A text laid out ahead with its fields blank, written at the position, which moves on by
   // its length; the caller writes each field's text over the bytes it returns.
   char* putTemplate(std::string_view text) {
