@@ -1,12 +1,13 @@
 #include "report/screen_summary.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
 
-#include "common/text/strings.h"
 #include "screens/thing_lines.h"
 
 namespace report {
@@ -81,13 +82,18 @@ std::string_view labelLine(std::size_t row) {
 
 // Value i of a row stands in column 4i + 1 and shows only the last four characters of
 // its short form, so a five-digit count loses its first digit.
-void showRow(common::Console& console, std::span<const Column> columns,
-             const core::ThingTally& tally) {
+void printRow(common::PrintedLines& lines, std::span<const Column> columns,
+              const core::ThingTally& tally) {
   std::array<std::uint64_t, 20> values{};
   for (std::size_t i = 0; i < columns.size(); ++i) {
     values[i] = columns[i].counter ? tally[*columns[i].counter] : tally.fb;
   }
-  console.printCountRow(std::span(values).first(columns.size()));
+  lines.printCountRow(std::span(values).first(columns.size()));
+}
+
+// The last `count` bytes of a text, all of it when it is shorter.
+std::string_view lastChars(std::string_view text, std::size_t count) {
+  return text.substr(text.size() - std::min(text.size(), count));
 }
 
 }  // namespace
@@ -97,33 +103,41 @@ void showSummaryOpening(common::Console& console) {
   console.printText("", LineEnd::Yes);
 }
 
+// The whole summary of a group is laid out first and printed in one go.
 void showGroupSummary(common::Console& console, const core::MapTexts& texts,
                       core::Multiplayer multiplayer, int group, const core::ThingTally& tally) {
+  common::PrintedLines& lines = console.linesHere();
   if (multiplayer == core::Multiplayer::Include)
-    console.printPlain("MULTIPLAYER ITEMS BEING PROCESSED", LineEnd::Yes);
-  console.printText("", LineEnd::Yes);
-  console.printText("", LineEnd::Yes);
+    lines.print("MULTIPLAYER ITEMS BEING PROCESSED", true);
+  lines.lineEnd();
+  lines.lineEnd();
 
   // Kept as it is: the summary always shows both map forms, whatever the map is, and only
   // the last digit of the episode and the map.
-  std::string heading = "E";
-  heading += common::rightPart(texts.episode, 1);
-  heading += "M";
-  heading += common::rightPart(texts.map, 1);
-  heading += "   MAP";
-  heading += common::rightPart(texts.mapNumber, 2);
-  heading += "   ";
-  heading += screens::skillLine(group);
-  console.printPlain(heading, LineEnd::Yes);
-  console.printText("", LineEnd::Yes);
-
-  screens::showStarts(console, tally);
-  for (std::size_t r = 0; r < kRows.size(); ++r) {
-    console.printText("", LineEnd::Yes);
-    console.printPlain(core::sectionHeading(kRows[r].section), LineEnd::Yes);
-    console.printPlain(labelLine(r), LineEnd::Yes);
-    showRow(console, kRows[r].columns, tally);
+  const std::string_view episode = lastChars(texts.episode, 1);
+  const std::string_view map = lastChars(texts.map, 1);
+  const std::string_view mapNumber = lastChars(texts.mapNumber, 2);
+  const std::string_view skill = screens::skillLine(group);
+  char bytes[160];  // at most 79 of them
+  char* end = bytes;
+  for (std::string_view part :
+       {std::string_view("E"), episode, std::string_view("M"), map, std::string_view("   MAP"),
+        mapNumber, std::string_view("   "), skill}) {
+    std::memcpy(end, part.data(), part.size());
+    end += part.size();
   }
+  const std::string_view heading(bytes, static_cast<std::size_t>(end - bytes));
+  lines.print(heading, true);
+  lines.lineEnd();
+
+  screens::printStarts(lines, tally);
+  for (std::size_t r = 0; r < kRows.size(); ++r) {
+    lines.lineEnd();
+    lines.print(core::sectionHeading(kRows[r].section), true);
+    lines.print(labelLine(r), true);
+    printRow(lines, kRows[r].columns, tally);
+  }
+  console.printLines(lines);
 }
 
 }  // namespace report

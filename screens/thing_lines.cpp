@@ -7,7 +7,6 @@ namespace screens {
 
 namespace {
 
-using common::LineEnd;
 using core::Counter;
 
 // Kept as it is: the screens say "smart-meister", where the viewer's skill menu says
@@ -36,12 +35,11 @@ constexpr std::array<StartItem, 5> kStartsLine{{
 
 std::string_view skillLine(int group) { return kSkillLines[static_cast<std::size_t>(group - 1)]; }
 
-void showStarts(common::Console& console, const core::ThingTally& tally) {
-  console.printPlain(core::sectionHeading(core::Section::Starts), LineEnd::Yes);
+void printStarts(common::PrintedLines& lines, const core::ThingTally& tally) {
+  lines.print(core::sectionHeading(core::Section::Starts), true);
   for (const StartItem& item : kStartsLine) {
-    console.printPlain(item.text, LineEnd::No);
-    const bool last = &item == &kStartsLine.back();
-    console.printCount(tally[item.counter], last ? LineEnd::Yes : LineEnd::No);
+    lines.print(item.text, false);
+    lines.printCount(tally[item.counter], &item == &kStartsLine.back());
   }
 }
 

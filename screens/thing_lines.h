@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "common/console/console.h"
+#include "common/screen/printed_lines.h"
 #include "core/things.h"
 
 namespace screens {
@@ -14,6 +14,6 @@ namespace screens {
 std::string_view skillLine(int group);
 
 // "STARTS", then the starts line, each start a printed number.
-void showStarts(common::Console& console, const core::ThingTally& tally);
+void printStarts(common::PrintedLines& lines, const core::ThingTally& tally);
 
 }  // namespace screens

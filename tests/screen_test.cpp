@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/answers/answer_echo.h"
+#include "common/screen/printed_lines.h"
 #include "tests/support/golden.h"
 
 namespace {
@@ -312,6 +313,132 @@ std::string numbered(int n) {
   std::string text = "L";
   text += std::to_string(n);
   return text;
+}
+
+// Items laid out ahead in PrintedLines and put on the screen in one go must leave what the
+// items printed one by one leave: the same cells, cursor and events, from any column.
+TEST(PrintedLines, WriteAsPlainItemsDo) {
+  struct Step {
+    std::string item;
+    bool lineEnd;
+  };
+  struct Case {
+    const char* name;
+    int startColumn;
+    std::vector<Step> steps;
+  };
+  std::vector<Step> scroll;
+  for (int n = 0; n < 30; ++n) scroll.push_back({"row " + std::to_string(n), true});
+  // clang-format off
+  const std::vector<Case> cases{
+      {"Fits", 1, {{"hello", false}, {" world", true}}},
+      {"EmptyLines", 1, {{"", true}, {"", true}, {"x", true}, {"", true}}},
+      {"DoesNotFitStartsNextRow", 1, {{k75, false}, {"abcdef", false}}},
+      {"FillsTheRowExactly", 1, {{k75, false}, {"abcde", false}, {"x", true}}},
+      {"EmptyBehindFullRow", 1, {{k80, false}, {"", true}, {"", false}}},
+      {"NextItemBehindFullRow", 1, {{k80, false}, {"y", false}}},
+      {"LongerThanARowFromColumnOne", 1, {{repeat('b', 100), true}}},
+      {"LongerThanTwoRows", 1, {{repeat('b', 170), false}, {"z", true}}},
+      {"LongerThanARowFromColumnFive", 1, {{"abcd", false}, {repeat('c', 90), false}}},
+      {"StartsMidRow", 40, {{"abc", false}, {repeat('d', 45), true}, {"e", true}}},
+      {"StartsBehindAFullRow", 81, {{"abc", true}}},
+      {"StartsBehindAFullRowWithALineEnd", 81, {{"", true}, {"abc", false}}},
+      {"ScrollsRows1To24", 1, scroll},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    for (bool runs : {false, true}) {
+      Screen oneByOne;
+      Screen inOneGo;
+      EventLog oneByOneCells, inOneGoCells;
+      RunLog oneByOneRuns, inOneGoRuns;
+      oneByOne.setListener(runs ? static_cast<common::ScreenListener*>(&oneByOneRuns)
+                                : &oneByOneCells);
+      inOneGo.setListener(runs ? static_cast<common::ScreenListener*>(&inOneGoRuns)
+                               : &inOneGoCells);
+      for (Screen* screen : {&oneByOne, &inOneGo}) {
+        screen->setCursor(3, 1);
+        screen->printPlainItem(repeat('s', static_cast<std::size_t>(c.startColumn - 1)), false);
+      }
+      common::PrintedLines lines(inOneGo.column());
+      for (const Step& step : c.steps) {
+        oneByOne.printPlainItem(step.item, step.lineEnd);
+        lines.print(step.item, step.lineEnd);
+      }
+      inOneGo.writePlainRows(lines.rows());
+      SCOPED_TRACE(std::string(c.name) + (runs ? " (runs)" : " (cells)"));
+      testsupport::expectSameText(oneByOne.dump(), inOneGo.dump());
+      EXPECT_EQ(oneByOne.row(), inOneGo.row());
+      EXPECT_EQ(oneByOne.column(), inOneGo.column());
+      EXPECT_EQ(oneByOneCells.events, inOneGoCells.events);
+      EXPECT_EQ(oneByOneRuns.flat(), inOneGoRuns.flat());
+      // Rows laid out ahead never run past the edge of the screen.
+      std::size_t row = static_cast<std::size_t>(c.startColumn - 1);
+      for (char byte : lines.rows()) {
+        row = byte == '\n' ? 0 : row + 1;
+        EXPECT_LE(row, 80u);
+      }
+    }
+  }
+}
+
+// writePlainRows takes any text of printable bytes and LFs as writeText takes it, rows too
+// long for the rest of their row included: it wraps them the same way.
+TEST(PrintedLines, PlainRowsWriteAsWriteTextDoes) {
+  // clang-format off
+  const std::vector<std::pair<const char*, std::string>> cases{
+      {"Empty", ""},
+      {"OneRow", "abc"},
+      {"RowsAndLineEnds", "abc\n\ndef\n"},
+      {"TooLongInTheMiddle", "abc\n" + repeat('x', 85) + "\nend"},
+      {"TooLongAtTheStart", repeat('y', 200) + "\n"},
+      {"ManyRows", [] { std::string t; for (int n = 0; n < 40; ++n) t += numbered(n) + "\n"; return t; }()},
+  };
+  // clang-format on
+  for (const auto& [name, text] : cases) {
+    for (int startColumn : {1, 50, 81}) {
+      SCOPED_TRACE(std::string(name) + " from column " + std::to_string(startColumn));
+      Screen general;
+      Screen plain;
+      RunLog generalRuns, plainRuns;
+      general.setListener(&generalRuns);
+      plain.setListener(&plainRuns);
+      for (Screen* screen : {&general, &plain}) screen->setCursor(24, startColumn);
+      general.writeText(text);
+      plain.writePlainRows(text);
+      testsupport::expectSameText(general.dump(), plain.dump());
+      EXPECT_EQ(general.row(), plain.row());
+      EXPECT_EQ(general.column(), plain.column());
+      EXPECT_EQ(generalRuns.flat(), plainRuns.flat());
+    }
+  }
+}
+
+// The count forms that the Console and PrintedLines share: a count and its blank; a row of
+// four-column cells showing each count's last four characters, the last cell unfilled.
+TEST(PrintedLines, CountForms) {
+  // clang-format off
+  const std::vector<std::pair<std::uint64_t, std::string>> items{
+      {0, " 0 "}, {7, " 7 "}, {99, " 99 "}, {999, " 999 "}, {1000, " 1000 "},
+      {12345, " 12345 "}, {10000000, " 1E+07 "},
+  };
+  // clang-format on
+  for (const auto& [count, form] : items) {
+    char out[32];
+    EXPECT_EQ(form, std::string(out, common::putCountItem(count, out))) << count;
+    common::PrintedLines lines;
+    lines.printCount(count, false);
+    EXPECT_EQ(form, lines.rows()) << count;
+  }
+  const std::vector<std::uint64_t> counts{0, 5, 42, 999, 1000, 12345, 10000000, 3};
+  char line[80];
+  EXPECT_EQ(" 0   5   42  99910002345E+07 3", std::string(line, common::putCountRow(counts, line)));
+  const std::vector<std::uint64_t> many(25, 1);  // at most 20 cells, the screen's width
+  std::string expected;
+  for (int i = 0; i < 19; ++i) expected += " 1  ";
+  expected += " 1";
+  EXPECT_EQ(expected, std::string(line, common::putCountRow(many, line)));
+  EXPECT_EQ(0u, common::putCountRow({}, line));
 }
 
 TEST(ScreenScroll, LineEndsOnRow24ScrollRows1To24) {

@@ -49,8 +49,6 @@ static_assert(core::thingsIn(core::Section::Monsters).size() <= 20 &&
               core::thingsIn(core::Section::Ammo).size() <= 20 &&
               core::thingsIn(core::Section::Other).size() <= 20);
 
-void emptyLine(Console& console) { console.printText("", LineEnd::Yes); }
-
 // The short form of a map's number. The digits of a marker name nearly always read as a
 // whole number, and a whole single below 10^7 is written as the whole number it holds,
 // without the general single's rounding work.
@@ -83,26 +81,33 @@ void showGroupScreen(Console& console, const ViewerSession& session, int group,
   const std::string heading =
       (session.multiplayer == core::Multiplayer::Include ? "* " : "") + session.bareWadName;
   console.printText(heading, LineEnd::Yes);
-  if (session.mapId.episode > 0) console.printPlain(episodeLine(session.mapId), LineEnd::Yes);
-  if (session.mapId.mapNumber > 0) console.printPlain(mapNumberLine(session.mapId), LineEnd::Yes);
-  console.printPlain(screens::skillLine(group), LineEnd::Yes);
-  screens::showStarts(console, tally);
-  emptyLine(console);
+
+  // The rest, all printable, is laid out first and printed in one go.
+  common::PrintedLines& lines = console.linesHere();
+  if (session.mapId.episode > 0) lines.print(episodeLine(session.mapId), true);
+  if (session.mapId.mapNumber > 0) lines.print(mapNumberLine(session.mapId), true);
+  lines.print(screens::skillLine(group), true);
+  screens::printStarts(lines, tally);
+  lines.lineEnd();
 
   // Under a row's heading its labels (" GAR FGR ... UW  UWG ..."), then its counts.
+  // Counts above 9999 lose their leading digits rather than push the row out of line.
   for (core::Section section : kRows) {
     const auto things = core::thingsIn(section);
-    console.printPlain(core::sectionHeading(section), LineEnd::Yes);
-    console.printPlain(core::labelLine(section), LineEnd::Yes);
-    showCountRow(console, tally, things.front().counter, static_cast<int>(things.size()));
-    emptyLine(console);
+    lines.print(core::sectionHeading(section), true);
+    lines.print(core::labelLine(section), true);
+    lines.printCountRow(
+        std::span(tally.counts)
+            .subspan(static_cast<std::size_t>(things.front().counter), things.size()));
+    lines.lineEnd();
   }
 
   // Kept as it is: no "=" after the "%", where the report has one.
-  console.printPlain("HEALTH IN % ", LineEnd::No);
-  console.printNumber(core::healthPoints(tally), LineEnd::No);
-  console.printPlain("    ARMOR IN % ", LineEnd::No);
-  console.printNumber(core::armorPoints(tally), LineEnd::Yes);
+  lines.print("HEALTH IN % ", false);
+  lines.printNumber(core::healthPoints(tally), false);
+  lines.print("    ARMOR IN % ", false);
+  lines.printNumber(core::armorPoints(tally), true);
+  console.printLines(lines);
 }
 
 void showThingScreens(Console& console, const ViewerSession& session, core::ThingTallies& tallies) {
@@ -121,29 +126,35 @@ void showThingScreens(Console& console, const ViewerSession& session, core::Thin
 }
 
 void showLineTotals(Console& console, const core::LineTally& tally) {
-  console.printPlain("EXITS : ", LineEnd::No);
-  console.printCount(tally.exits, LineEnd::No);
-  console.printPlain("      SECRET EXITS : ", LineEnd::No);
-  console.printCount(tally.secretExits, LineEnd::No);
-  console.printPlain("      CRUSHERS : ", LineEnd::No);
-  console.printCount(tally.crushers, LineEnd::No);
-  console.printPlain("      TELEPORTERS : ", LineEnd::No);
-  console.printCount(tally.teleporters, LineEnd::Yes);
+  common::PrintedLines& lines = console.linesHere();
+  lines.print("EXITS : ", false);
+  lines.printCount(tally.exits, false);
+  lines.print("      SECRET EXITS : ", false);
+  lines.printCount(tally.secretExits, false);
+  lines.print("      CRUSHERS : ", false);
+  lines.printCount(tally.crushers, false);
+  lines.print("      TELEPORTERS : ", false);
+  lines.printCount(tally.teleporters, true);
+  console.printLines(lines);
 }
 
 void showSectorTotals(Console& console, const core::SectorTally& tally) {
-  console.printPlain("MOVERS : ", LineEnd::No);
-  console.printCount(tally.movers, LineEnd::No);
-  console.printPlain("      LEVEL SECRETS : ", LineEnd::No);
-  console.printCount(tally.levelSecrets, LineEnd::No);
-  console.printPlain("      DAMAGE AREAS : ", LineEnd::No);
-  console.printCount(tally.damageAreas, LineEnd::Yes);
+  common::PrintedLines& lines = console.linesHere();
+  lines.print("MOVERS : ", false);
+  lines.printCount(tally.movers, false);
+  lines.print("      LEVEL SECRETS : ", false);
+  lines.printCount(tally.levelSecrets, false);
+  lines.print("      DAMAGE AREAS : ", false);
+  lines.printCount(tally.damageAreas, true);
+  console.printLines(lines);
 }
 
 void showRejectSize(Console& console, std::uint64_t size) {
-  console.printPlain("REJECT HAS ", LineEnd::No);
-  console.printNumber(static_cast<std::int64_t>(size), LineEnd::No);
-  console.printPlain(" BYTES.", LineEnd::Yes);
+  common::PrintedLines& lines = console.linesHere();
+  lines.print("REJECT HAS ", false);
+  lines.printNumber(static_cast<std::int64_t>(size), false);
+  lines.print(" BYTES.", true);
+  console.printLines(lines);
 }
 
 ViewerHandlers::ViewerHandlers(Console& console, common::Files& files, const ViewerSession& session)

@@ -1,6 +1,7 @@
 #include "common/console/console.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "common/program/failure.h"
@@ -10,17 +11,6 @@ namespace common {
 namespace {
 
 constexpr std::string_view kRedo = "Redo from start";
-
-// Writes the last four characters of a count's text over `cell` and says how many there
-// are. Nearly every count shown is below 1000, a blank and at most three digits, which
-// are written here directly; the others take the general form.
-std::size_t putCountCell(std::uint64_t count, char* cell) {
-  if (count < 1000) return putSmallCount(count, cell);
-  const NumberText form = countText(count);
-  const std::string_view text = form.right(4);
-  for (std::size_t k = 0; k < text.size(); ++k) cell[k] = text[k];
-  return text.size();
-}
 
 }  // namespace
 
@@ -56,30 +46,20 @@ void Console::printNumber(std::int64_t value, LineEnd end) {
 }
 
 void Console::printCount(std::uint64_t count, LineEnd end) {
-  const NumberText form = countText(count);
-  const std::string_view text = form.view();
-  char item[sizeof(NumberText) + 1];
-  std::memcpy(item, text.data(), text.size());
-  item[text.size()] = ' ';
-  printPlain(std::string_view(item, text.size() + 1), end);
+  char item[32];
+  printPlain(std::string_view(item, putCountItem(count, item)), end);
 }
 
-// The row is one printed line: each count but the last filled with blanks to the next one's
-// column, as moving there would fill it.
 void Console::printCountRow(std::span<const std::uint64_t> counts) {
-  constexpr std::size_t kMostCells = Screen::kColumns / 4;
   char line[Screen::kColumns];
-  std::size_t size = 0;
-  const std::size_t cells = std::min(counts.size(), kMostCells);
-  for (std::size_t i = 0; i < cells; ++i) {
-    // Every cell is four bytes, blanks first and the text over them; only the last one
-    // ends with its text.
-    char* cell = line + size;
-    std::memset(cell, ' ', 4);
-    const std::size_t length = putCountCell(counts[i], cell);
-    size += i + 1 < cells ? 4 : length;
-  }
-  printPlain(std::string_view(line, size), LineEnd::Yes);
+  printPlain(std::string_view(line, putCountRow(counts, line)), LineEnd::Yes);
+}
+
+void Console::printLines(const PrintedLines& lines) {
+  checkBreak();
+  Screen& screen = device_.screen();
+  assert(screen.column() == lines.startColumn());
+  screen.writePlainRows(lines.rows());
 }
 
 void Console::moveToColumn(int column) {

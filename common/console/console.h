@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/console/console_device.h"
+#include "common/screen/printed_lines.h"
 #include "common/tones/tones.h"
 
 namespace common {
@@ -27,6 +28,14 @@ class Console {
   // A row of counters from column 1, at most 20: count i in column 4i + 1, shown as the
   // last four characters of its form (so 12345 shows as 2345), then a line end.
   void printCountRow(std::span<const std::uint64_t> counts);
+  // Lines of printed items laid out from the cursor's column, then printed in one go with
+  // printLines, as the items one by one would print them; nothing may be printed between.
+  // The lines are the console's own, emptied at each call.
+  PrintedLines& linesHere() {
+    lines_.restart(device_.screen().column());
+    return lines_;
+  }
+  void printLines(const PrintedLines& lines);
   void moveToColumn(int column);
   void clearScreen();
 
@@ -50,6 +59,7 @@ class Console {
 
   ConsoleDevice& device_;
   Tones tones_;
+  PrintedLines lines_;
 };
 
 // How a typed line reads as an answer; used by askText and askWholeNumber.

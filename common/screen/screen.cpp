@@ -40,6 +40,17 @@ constexpr ActingBytes kActing;
 
 }  // namespace
 
+void ScreenListener::printableRowsWritten(std::string_view rows) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = std::min(rows.find('\n', start), rows.size());
+    if (end > start) printableCellsWritten(rows.substr(start, end - start));
+    if (end == rows.size()) return;
+    movedDown();
+    start = end + 1;
+  }
+}
+
 Screen::Screen() {
   for (auto& cells : cells_) cells.fill(kBlank);
 }
@@ -108,6 +119,43 @@ void Screen::writeText(std::string_view text) {
   }
 }
 
+void Screen::writePlainRows(std::string_view rows) {
+  assert(std::all_of(rows.begin(), rows.end(), [](char c) {
+    return c == '\n' || isPrintableAscii(static_cast<std::uint8_t>(c));
+  }));
+  if (!runs_) {
+    writeText(rows);  // cell by cell for the listener
+    return;
+  }
+  const char* const first = rows.data();
+  const char* const last = first + rows.size();
+  const char* heard = first;  // the bytes before it the listener has been told of
+  const char* start = first;
+  for (;;) {
+    const void* found = std::memchr(start, '\n', static_cast<std::size_t>(last - start));
+    const char* end = found != nullptr ? static_cast<const char*>(found) : last;
+    const std::size_t size = static_cast<std::size_t>(end - start);
+    const std::size_t room =
+        column_ > kColumns ? 0 : static_cast<std::size_t>(kColumns - (column_ - 1));
+    if (size <= room) {
+      std::memcpy(rowCells(row_).data() + (column_ - 1), start, size);
+      column_ += static_cast<int>(size);
+    } else {
+      // Longer than the rest of its row: it wraps as writeText wraps it, and the listener
+      // hears what came before first.
+      if (listener_ != nullptr && start > heard)
+        listener_->printableRowsWritten(std::string_view(heard, start));
+      writeText(std::string_view(start, end));
+      heard = end;
+    }
+    if (end == last) break;
+    moveDown();  // heard with the rows, as their LF
+    start = end + 1;
+  }
+  if (listener_ != nullptr && last > heard)
+    listener_->printableRowsWritten(std::string_view(heard, last));
+}
+
 void Screen::writeByte(std::uint8_t byte) {
   switch (byte) {
     case 7:
@@ -163,6 +211,11 @@ void Screen::writeCell(std::uint8_t byte) {
 }
 
 void Screen::lineEnd() {
+  moveDown();
+  if (listener_ != nullptr) listener_->movedDown();
+}
+
+void Screen::moveDown() {
   if (row_ < kPrintRows) {
     ++row_;
   } else {
@@ -171,7 +224,6 @@ void Screen::lineEnd() {
     rowCells(kPrintRows).fill(kBlank);
   }
   column_ = 1;
-  if (listener_ != nullptr) listener_->movedDown();
 }
 
 void Screen::moveToColumn(int column) {

@@ -26,6 +26,9 @@ class ScreenListener {
   }
   // A run whose bytes are all printable ASCII (32 to 126), as nearly every run is.
   virtual void printableCellsWritten(std::string_view bytes) { cellsWritten(bytes); }
+  // Rows of printable ASCII, an LF for each move down between them (writePlainRows), heard
+  // by a listener that takes runs; by default as the runs and moves down they are made of.
+  virtual void printableRowsWritten(std::string_view rows);
   virtual void movedDown() = 0;  // line end, write past column 80, or a scroll of rows 1-24
   virtual void cleared() = 0;    // clearScreen, or code 12
   virtual void beeped() = 0;     // code 7
@@ -49,6 +52,10 @@ class Screen {
   void printPlainItem(std::string_view item, bool lineEnd);
   // Bytes at the cursor with no room check (a prompt, "? ", echoed answers).
   void writeText(std::string_view text);
+  // writeText for a text of printable ASCII and LF (a line end) alone, as PrintedLines lays
+  // out whole lines of printed items: each row's bytes go in at once, and a listener that
+  // takes runs hears the whole text as one run.
+  void writePlainRows(std::string_view rows);
   // The control codes act; 28 to 31 stop at the edges of the print area (never wrap or
   // scroll), and 9 always writes at least one blank.
   void writeByte(std::uint8_t byte);
@@ -68,6 +75,8 @@ class Screen {
   std::string dump() const;
 
  private:
+  void moveDown();  // the cursor's part of a line end: down a row or a scroll, to column 1
+
   using Row = std::array<std::uint8_t, kColumns>;
   // The cells of a row, 1 to 25. Rows 1 to 24 are a ring that starts at top_, so a scroll
   // moves no cells: the old top row is blanked and becomes row 24.

@@ -29,6 +29,10 @@ class TranscriptWriter final : public ScreenListener {
     out_.append(bytes);  // each byte is its own glyph
     added();
   }
+  void printableRowsWritten(std::string_view rows) override {
+    out_.append(rows);  // each byte its own glyph, each LF the move down it stands for
+    added();
+  }
   void movedDown() override;
   void cleared() override;
   void beeped() override;

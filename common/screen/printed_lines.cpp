@@ -1,0 +1,109 @@
+#include "common/screen/printed_lines.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+
+#include "common/screen/screen.h"
+#include "common/text/cp437.h"
+#include "common/text/number_text.h"
+
+namespace common {
+namespace {
+
+static_assert(PrintedLines::kColumns == Screen::kColumns);
+
+// The cells of the counts below 1000, nearly every count shown: a blank and one to three
+// digits, then blanks to the cell's four columns.
+struct SmallCells {
+  std::array<std::array<char, 4>, 1000> cell{};
+  std::array<std::uint8_t, 1000> length{};
+  constexpr SmallCells() {
+    for (std::size_t n = 0; n < 1000; ++n) {
+      cell[n] = {' ', ' ', ' ', ' '};
+      length[n] = static_cast<std::uint8_t>(putSmallCount(n, cell[n].data()));
+    }
+  }
+};
+constexpr SmallCells kSmallCells;
+
+// Writes the last four characters of a count's text over `cell`, four bytes filled with
+// blanks, and says how many there are.
+std::size_t putCountCell(std::uint64_t count, char* cell) {
+  if (count < 1000) {
+    std::memcpy(cell, kSmallCells.cell[count].data(), 4);
+    return kSmallCells.length[count];
+  }
+  std::memset(cell, ' ', 4);
+  const NumberText form = countText(count);
+  const std::string_view text = form.right(4);
+  std::memcpy(cell, text.data(), text.size());
+  return text.size();
+}
+
+}  // namespace
+
+std::size_t putCountItem(std::uint64_t count, char* out) {
+  std::size_t size = 0;
+  if (count < 1000) {
+    size = putSmallCount(count, out);
+  } else {
+    const NumberText form = countText(count);
+    const std::string_view text = form.view();
+    std::memcpy(out, text.data(), text.size());
+    size = text.size();
+  }
+  out[size] = ' ';
+  return size + 1;
+}
+
+// The row is one printed line: each count but the last filled with blanks to the next one's
+// column, as moving there would fill it.
+std::size_t putCountRow(std::span<const std::uint64_t> counts, char* line) {
+  constexpr std::size_t kMostCells = Screen::kColumns / 4;
+  const std::size_t cells = std::min(counts.size(), kMostCells);
+  if (cells == 0) return 0;
+  for (std::size_t i = 0; i + 1 < cells; ++i) putCountCell(counts[i], line + 4 * i);
+  // Only the last cell ends with its text.
+  return 4 * (cells - 1) + putCountCell(counts[cells - 1], line + 4 * (cells - 1));
+}
+
+void PrintedLines::grow(std::size_t more) {
+  bytes_.resize(std::max(bytes_.size() * 2, std::max<std::size_t>(size_ + more, 2048)));
+}
+
+void PrintedLines::printAcrossRows(std::string_view item) {
+  assert(printableRun(item) == item.size());
+  if (column_ != 1) lineEnd();
+  while (!item.empty()) {
+    if (column_ > kColumns) lineEnd();
+    const std::string_view part = item.substr(0, room());
+    append(part);
+    column_ += static_cast<int>(part.size());
+    item.remove_prefix(part.size());
+  }
+}
+
+void PrintedLines::printCount(std::uint64_t count, bool lineEnd) {
+  char item[32];
+  print(std::string_view(item, putCountItem(count, item)), lineEnd);
+}
+
+void PrintedLines::printNumber(std::int64_t value, bool lineEnd) {
+  std::string item = shortForm(value);
+  item += ' ';
+  print(item, lineEnd);
+}
+
+void PrintedLines::printNumber(float value, bool lineEnd) {
+  std::string item = shortForm(value);
+  item += ' ';
+  print(item, lineEnd);
+}
+
+void PrintedLines::printCountRow(std::span<const std::uint64_t> counts) {
+  char line[Screen::kColumns];
+  print(std::string_view(line, putCountRow(counts, line)), true);
+}
+
+}  // namespace common
