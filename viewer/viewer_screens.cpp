@@ -42,12 +42,21 @@ void showCountRow(Console& console, const core::ThingTally& tally, Counter first
 
 namespace {
 
-// The rows of counts, in the order of the report.
-constexpr std::array kRows{core::Section::Monsters, core::Section::Ammo, core::Section::Other};
+// The rows of counts, in the order of the report: each section's counters stand one after
+// another, from its first thing's counter on.
+struct CountRow {
+  core::Section section;
+  std::size_t first;  // the first counter of the row
+  std::size_t cells;
+};
+constexpr CountRow countRow(core::Section section) {
+  const auto things = core::thingsIn(section);
+  return {section, static_cast<std::size_t>(things.front().counter), things.size()};
+}
+constexpr std::array kRows{countRow(core::Section::Monsters), countRow(core::Section::Ammo),
+                           countRow(core::Section::Other)};
 // A row holds at most 20 cells, the width of the screen.
-static_assert(core::thingsIn(core::Section::Monsters).size() <= 20 &&
-              core::thingsIn(core::Section::Ammo).size() <= 20 &&
-              core::thingsIn(core::Section::Other).size() <= 20);
+static_assert(kRows[0].cells <= 20 && kRows[1].cells <= 20 && kRows[2].cells <= 20);
 
 // The short form of a map's number. The digits of a marker name nearly always read as a
 // whole number, and a whole single below 10^7 is written as the whole number it holds,
@@ -92,13 +101,10 @@ void showGroupScreen(Console& console, const ViewerSession& session, int group,
 
   // Under a row's heading its labels (" GAR FGR ... UW  UWG ..."), then its counts.
   // Counts above 9999 lose their leading digits rather than push the row out of line.
-  for (core::Section section : kRows) {
-    const auto things = core::thingsIn(section);
-    lines.print(core::sectionHeading(section), true);
-    lines.print(core::labelLine(section), true);
-    lines.printCountRow(
-        std::span(tally.counts)
-            .subspan(static_cast<std::size_t>(things.front().counter), things.size()));
+  for (const CountRow& row : kRows) {
+    lines.print(core::sectionHeading(row.section), true);
+    lines.print(core::labelLine(row.section), true);
+    lines.printCountRow(std::span(tally.counts).subspan(row.first, row.cells));
     lines.lineEnd();
   }
 

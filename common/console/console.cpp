@@ -75,8 +75,17 @@ void Console::clearScreen() {
 std::string Console::readAnswer(std::string_view prompt) {
   checkBreak();
   Screen& screen = device_.screen();
-  screen.writeText(prompt);
-  screen.writeText("? ");
+  // The prompt and "? " are bytes at the cursor one after the other: one text where they
+  // fit together in a small buffer.
+  char line[128];
+  if (prompt.size() + 2 <= sizeof line) {
+    std::memcpy(line, prompt.data(), prompt.size());
+    std::memcpy(line + prompt.size(), "? ", 2);
+    screen.writeText(std::string_view(line, prompt.size() + 2));
+  } else {
+    screen.writeText(prompt);
+    screen.writeText("? ");
+  }
   LineInput input = device_.readLine();
   switch (input.status) {
     case LineInput::Status::Line:

@@ -43,18 +43,12 @@ std::size_t putCountCell(std::uint64_t count, char* cell) {
 
 }  // namespace
 
-std::size_t putCountItem(std::uint64_t count, char* out) {
-  std::size_t size = 0;
-  if (count < 1000) {
-    size = putSmallCount(count, out);
-  } else {
-    const NumberText form = countText(count);
-    const std::string_view text = form.view();
-    std::memcpy(out, text.data(), text.size());
-    size = text.size();
-  }
-  out[size] = ' ';
-  return size + 1;
+std::size_t putLargeCountItem(std::uint64_t count, char* out) {
+  const NumberText form = countText(count);
+  const std::string_view text = form.view();
+  std::memcpy(out, text.data(), text.size());
+  out[text.size()] = ' ';
+  return text.size() + 1;
 }
 
 // The row is one printed line: each count but the last filled with blanks to the next one's
@@ -82,11 +76,6 @@ void PrintedLines::printAcrossRows(std::string_view item) {
     column_ += static_cast<int>(part.size());
     item.remove_prefix(part.size());
   }
-}
-
-void PrintedLines::printCount(std::uint64_t count, bool lineEnd) {
-  char item[32];
-  print(std::string_view(item, putCountItem(count, item)), lineEnd);
 }
 
 void PrintedLines::printNumber(std::int64_t value, bool lineEnd) {

@@ -10,11 +10,19 @@
 #include <string>
 #include <string_view>
 
+#include "common/text/number_text.h"
+
 namespace common {
 
 // A count as Console::printCount prints it: its short form and one blank, written at `out`
-// (room for 25 bytes); returns its length.
-std::size_t putCountItem(std::uint64_t count, char* out);
+// (room for 25 bytes); returns its length. Nearly every count is below 1000.
+std::size_t putLargeCountItem(std::uint64_t count, char* out);
+inline std::size_t putCountItem(std::uint64_t count, char* out) {
+  if (count >= 1000) return putLargeCountItem(count, out);
+  const std::size_t size = putSmallCount(count, out);
+  out[size] = ' ';
+  return size + 1;
+}
 // A row of counters as Console::printCountRow prints it, at most 20 cells of four columns,
 // without its line end: written at `line` (room for 80 bytes); returns its length.
 std::size_t putCountRow(std::span<const std::uint64_t> counts, char* line);
@@ -44,7 +52,10 @@ class PrintedLines {
     }
     if (lineEnd) this->lineEnd();
   }
-  void printCount(std::uint64_t count, bool lineEnd);
+  void printCount(std::uint64_t count, bool lineEnd) {
+    char item[32];
+    print(std::string_view(item, putCountItem(count, item)), lineEnd);
+  }
   void printNumber(std::int64_t value, bool lineEnd);
   void printNumber(float value, bool lineEnd);
   void printCountRow(std::span<const std::uint64_t> counts);  // then a line end

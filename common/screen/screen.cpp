@@ -127,10 +127,10 @@ void Screen::writePlainRows(std::string_view rows) {
     writeText(rows);  // cell by cell for the listener
     return;
   }
-  const char* const first = rows.data();
-  const char* const last = first + rows.size();
-  const char* heard = first;  // the bytes before it the listener has been told of
-  const char* start = first;
+  const char* const last = rows.data() + rows.size();
+  const char* heard = rows.data();  // the bytes before it the listener has been told of
+  const char* start = rows.data();
+  std::uint8_t* cells = rowCells(row_).data();
   for (;;) {
     const void* found = std::memchr(start, '\n', static_cast<std::size_t>(last - start));
     const char* end = found != nullptr ? static_cast<const char*>(found) : last;
@@ -138,7 +138,7 @@ void Screen::writePlainRows(std::string_view rows) {
     const std::size_t room =
         column_ > kColumns ? 0 : static_cast<std::size_t>(kColumns - (column_ - 1));
     if (size <= room) {
-      std::memcpy(rowCells(row_).data() + (column_ - 1), start, size);
+      std::memcpy(cells + (column_ - 1), start, size);
       column_ += static_cast<int>(size);
     } else {
       // Longer than the rest of its row: it wraps as writeText wraps it, and the listener
@@ -149,7 +149,17 @@ void Screen::writePlainRows(std::string_view rows) {
       heard = end;
     }
     if (end == last) break;
-    moveDown();  // heard with the rows, as their LF
+    // The line end, heard with the rows as their LF.
+    if (row_ < kPrintRows) {
+      ++row_;
+      cells = rowCells(row_).data();
+    } else {
+      // Only the print area scrolls; row 25 keeps what it holds.
+      top_ = top_ + 1 == kPrintRows ? 0 : top_ + 1;
+      cells = rowCells(kPrintRows).data();
+      std::memset(cells, kBlank, kColumns);
+    }
+    column_ = 1;
     start = end + 1;
   }
   if (listener_ != nullptr && last > heard)

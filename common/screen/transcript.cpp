@@ -20,14 +20,23 @@ void TranscriptWriter::cellWritten(std::uint8_t byte) {
   added();
 }
 
-// A run goes in as stretches of bytes that are their own glyphs, one append each.
+// A run goes in with one append: its glyphs are gathered a row's width at a time.
 void TranscriptWriter::cellsWritten(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    std::size_t plain = i + printableRun(bytes.substr(i));
-    out_.append(bytes.data() + i, plain - i);
-    if (plain < bytes.size()) out_ += cp437Utf8(static_cast<std::uint8_t>(bytes[plain++]));
-    i = plain;
+  constexpr std::size_t kCells = Screen::kColumns;
+  char glyphs[kCells * 3];  // a glyph takes at most three bytes
+  while (!bytes.empty()) {
+    const std::string_view cells = bytes.substr(0, kCells);
+    char* end = glyphs;
+    for (char c : cells) {
+      const auto byte = static_cast<std::uint8_t>(c);
+      if (isPrintableAscii(byte)) {
+        *end++ = c;
+      } else {
+        for (char part : cp437Utf8(byte)) *end++ = part;
+      }
+    }
+    out_.append(glyphs, static_cast<std::size_t>(end - glyphs));
+    bytes.remove_prefix(cells.size());
   }
   added();
 }
