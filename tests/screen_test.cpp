@@ -348,15 +348,18 @@ TEST(PrintedLines, WriteAsPlainItemsDo) {
   // clang-format on
   for (const Case& c : cases) {
     for (bool runs : {false, true}) {
+      // The lines written in one go, and their text written as plain rows.
       Screen oneByOne;
       Screen inOneGo;
-      EventLog oneByOneCells, inOneGoCells;
-      RunLog oneByOneRuns, inOneGoRuns;
+      Screen asRows;
+      EventLog oneByOneCells, inOneGoCells, asRowsCells;
+      RunLog oneByOneRuns, inOneGoRuns, asRowsRuns;
       oneByOne.setListener(runs ? static_cast<common::ScreenListener*>(&oneByOneRuns)
                                 : &oneByOneCells);
       inOneGo.setListener(runs ? static_cast<common::ScreenListener*>(&inOneGoRuns)
                                : &inOneGoCells);
-      for (Screen* screen : {&oneByOne, &inOneGo}) {
+      asRows.setListener(runs ? static_cast<common::ScreenListener*>(&asRowsRuns) : &asRowsCells);
+      for (Screen* screen : {&oneByOne, &inOneGo, &asRows}) {
         screen->setCursor(3, 1);
         screen->printPlainItem(repeat('s', static_cast<std::size_t>(c.startColumn - 1)), false);
       }
@@ -365,13 +368,18 @@ TEST(PrintedLines, WriteAsPlainItemsDo) {
         oneByOne.printPlainItem(step.item, step.lineEnd);
         lines.print(step.item, step.lineEnd);
       }
-      inOneGo.writePlainRows(lines.rows());
+      inOneGo.writeLines(lines);
+      asRows.writePlainRows(lines.rows());
       SCOPED_TRACE(std::string(c.name) + (runs ? " (runs)" : " (cells)"));
-      testsupport::expectSameText(oneByOne.dump(), inOneGo.dump());
-      EXPECT_EQ(oneByOne.row(), inOneGo.row());
-      EXPECT_EQ(oneByOne.column(), inOneGo.column());
+      for (const Screen* screen : {&inOneGo, &asRows}) {
+        testsupport::expectSameText(oneByOne.dump(), screen->dump());
+        EXPECT_EQ(oneByOne.row(), screen->row());
+        EXPECT_EQ(oneByOne.column(), screen->column());
+      }
       EXPECT_EQ(oneByOneCells.events, inOneGoCells.events);
+      EXPECT_EQ(oneByOneCells.events, asRowsCells.events);
       EXPECT_EQ(oneByOneRuns.flat(), inOneGoRuns.flat());
+      EXPECT_EQ(oneByOneRuns.flat(), asRowsRuns.flat());
       // Rows laid out ahead never run past the edge of the screen.
       std::size_t row = static_cast<std::size_t>(c.startColumn - 1);
       for (char byte : lines.rows()) {
@@ -380,6 +388,27 @@ TEST(PrintedLines, WriteAsPlainItemsDo) {
       }
     }
   }
+}
+
+// Lines laid out for one column but written with the cursor in another are written as
+// their text would be, wrapped where they no longer fit, and never past a row's end.
+TEST(PrintedLines, WrittenFromAnotherColumnWriteAsText) {
+  common::PrintedLines lines(1);
+  lines.print(k80, true);
+  lines.print("next", false);
+  Screen general;
+  Screen laidOut;
+  RunLog generalRuns, laidOutRuns;
+  general.setListener(&generalRuns);
+  laidOut.setListener(&laidOutRuns);
+  for (Screen* screen : {&general, &laidOut}) screen->setCursor(5, 50);
+  general.writeText(lines.rows());
+  laidOut.writeLines(lines);
+  testsupport::expectSameText(general.dump(), laidOut.dump());
+  EXPECT_EQ(general.row(), laidOut.row());
+  EXPECT_EQ(general.column(), laidOut.column());
+  EXPECT_EQ(generalRuns.flat(), laidOutRuns.flat());
+  EXPECT_EQ(7, laidOut.row());  // 31 columns on row 5, 49 on row 6, then "next"
 }
 
 // writePlainRows takes any text of printable bytes and LFs as writeText takes it, rows too

@@ -1,7 +1,6 @@
 #include "common/console/console.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 
 #include "common/program/failure.h"
@@ -57,9 +56,7 @@ void Console::printCountRow(std::span<const std::uint64_t> counts) {
 
 void Console::printLines(const PrintedLines& lines) {
   checkBreak();
-  Screen& screen = device_.screen();
-  assert(screen.column() == lines.startColumn());
-  screen.writePlainRows(lines.rows());
+  device_.screen().writeLines(lines);
 }
 
 void Console::moveToColumn(int column) {

@@ -63,7 +63,9 @@ std::size_t putCountRow(std::span<const std::uint64_t> counts, char* line) {
 }
 
 void PrintedLines::grow(std::size_t more) {
-  bytes_.resize(std::max(bytes_.size() * 2, std::max<std::size_t>(size_ + more, 2048)));
+  if (bytes_.size() - size_ < more)
+    bytes_.resize(std::max(bytes_.size() * 2, std::max<std::size_t>(size_ + more, 2048)));
+  if (lines_ == lineEnds_.size()) lineEnds_.resize(std::max<std::size_t>(lineEnds_.size() * 2, 64));
 }
 
 void PrintedLines::printAcrossRows(std::string_view item) {

@@ -1,7 +1,7 @@
 #pragma once
 // A run of printed items of printable ASCII, laid out before it reaches the screen: the
 // fixed text of a screen with its counts written in, put on the screen in one go
-// (Screen::writePlainRows) where the items one by one would each take the whole way.
+// (Screen::writeLines) where the items one by one would each take the whole way.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/text/number_text.h"
 
@@ -38,6 +39,7 @@ class PrintedLines {
     startColumn_ = column;
     column_ = column;
     size_ = 0;
+    lines_ = 0;
   }
 
   // The items and their line ends as Screen::printPlainItem and the Console's counts print
@@ -60,14 +62,18 @@ class PrintedLines {
   void printNumber(float value, bool lineEnd);
   void printCountRow(std::span<const std::uint64_t> counts);  // then a line end
   void lineEnd() {
-    if (size_ == bytes_.size()) grow(1);
+    if (size_ == bytes_.size() || lines_ == lineEnds_.size()) grow(1);
+    lineEnds_[lines_++] = size_;
     bytes_[size_++] = '\n';
     column_ = 1;
   }
 
   int startColumn() const { return startColumn_; }
-  // Printable ASCII and an LF at each line end, every row within the screen's width.
+  // Printable ASCII and an LF at each line end, every row within the screen's width from
+  // the start column on.
   std::string_view rows() const { return {bytes_.data(), size_}; }
+  // Where in rows() each LF stands.
+  std::span<const std::size_t> lineEnds() const { return {lineEnds_.data(), lines_}; }
 
  private:
   std::size_t room() const {
@@ -78,13 +84,15 @@ class PrintedLines {
     std::memcpy(bytes_.data() + size_, bytes.data(), bytes.size());
     size_ += bytes.size();
   }
-  void grow(std::size_t more);
+  void grow(std::size_t more);                  // room for `more` bytes and one more line end
   void printAcrossRows(std::string_view item);  // an item longer than the rest of its row
 
   int startColumn_ = 1;
   int column_ = 1;
   std::string bytes_;  // the first size_ bytes are the rows; the rest is room
   std::size_t size_ = 0;
+  std::vector<std::size_t> lineEnds_;  // the first lines_ are the line ends; the rest is room
+  std::size_t lines_ = 0;
 };
 
 }  // namespace common

@@ -16,6 +16,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "common/screen/printed_lines.h"
 #include "common/text/cp437.h"
 
 namespace common {
@@ -149,21 +150,37 @@ void Screen::writePlainRows(std::string_view rows) {
       heard = end;
     }
     if (end == last) break;
-    // The line end, heard with the rows as their LF.
-    if (row_ < kPrintRows) {
-      ++row_;
-      cells = rowCells(row_).data();
-    } else {
-      // Only the print area scrolls; row 25 keeps what it holds.
-      top_ = top_ + 1 == kPrintRows ? 0 : top_ + 1;
-      cells = rowCells(kPrintRows).data();
-      std::memset(cells, kBlank, kColumns);
-    }
-    column_ = 1;
+    cells = moveDown();  // the line end, heard with the rows as their LF
     start = end + 1;
   }
   if (listener_ != nullptr && last > heard)
     listener_->printableRowsWritten(std::string_view(heard, last));
+}
+
+void Screen::writeLines(const PrintedLines& lines) {
+  const std::string_view rows = lines.rows();
+  if (!runs_ || lines.startColumn() != column_) {
+    writePlainRows(rows);  // laid out for another column: the general way
+    return;
+  }
+  // Laid out from this column, every row fits in the rest of its row of the screen; a row
+  // is still never written past its end.
+  std::uint8_t* cells = rowCells(row_).data();
+  const auto putRow = [&](std::size_t start, std::size_t end) {
+    const std::size_t room =
+        column_ > kColumns ? 0 : static_cast<std::size_t>(kColumns - (column_ - 1));
+    const std::size_t size = std::min(end - start, room);
+    std::memcpy(cells + (column_ - 1), rows.data() + start, size);
+    column_ += static_cast<int>(size);
+  };
+  std::size_t start = 0;
+  for (const std::size_t end : lines.lineEnds()) {
+    putRow(start, end);
+    cells = moveDown();
+    start = end + 1;
+  }
+  putRow(start, rows.size());
+  if (listener_ != nullptr && !rows.empty()) listener_->printableRowsWritten(rows);
 }
 
 void Screen::writeByte(std::uint8_t byte) {
@@ -225,15 +242,17 @@ void Screen::lineEnd() {
   if (listener_ != nullptr) listener_->movedDown();
 }
 
-void Screen::moveDown() {
+std::uint8_t* Screen::moveDown() {
+  column_ = 1;
   if (row_ < kPrintRows) {
     ++row_;
-  } else {
-    // Only the print area scrolls; row 25 keeps what it holds.
-    top_ = (top_ + 1) % kPrintRows;
-    rowCells(kPrintRows).fill(kBlank);
+    return rowCells(row_).data();
   }
-  column_ = 1;
+  // Only the print area scrolls; row 25 keeps what it holds.
+  top_ = top_ + 1 == kPrintRows ? 0 : top_ + 1;
+  std::uint8_t* cells = rowCells(kPrintRows).data();
+  std::memset(cells, kBlank, kColumns);
+  return cells;
 }
 
 void Screen::moveToColumn(int column) {

@@ -10,6 +10,8 @@
 
 namespace common {
 
+class PrintedLines;
+
 // Told about what printing does, in order. The stream front end turns these into its
 // transcript; the terminal front end uses them to ring the bell.
 class ScreenListener {
@@ -56,6 +58,9 @@ class Screen {
   // out whole lines of printed items: each row's bytes go in at once, and a listener that
   // takes runs hears the whole text as one run.
   void writePlainRows(std::string_view rows);
+  // The rows of PrintedLines laid out from the cursor's column, as writePlainRows writes
+  // them; their line ends are known, so no byte is looked at.
+  void writeLines(const PrintedLines& lines);
   // The control codes act; 28 to 31 stop at the edges of the print area (never wrap or
   // scroll), and 9 always writes at least one blank.
   void writeByte(std::uint8_t byte);
@@ -75,7 +80,9 @@ class Screen {
   std::string dump() const;
 
  private:
-  void moveDown();  // the cursor's part of a line end: down a row or a scroll, to column 1
+  // The cursor's part of a line end: down a row or a scroll, to column 1; returns the cells
+  // of the row it comes to.
+  std::uint8_t* moveDown();
 
   using Row = std::array<std::uint8_t, kColumns>;
   // The cells of a row, 1 to 25. Rows 1 to 24 are a ring that starts at top_, so a scroll
