@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "common/answers/answer_echo.h"
 #include "common/screen/printed_lines.h"
+#include "common/text/number_text.h"
 #include "tests/support/golden.h"
 
 namespace {
@@ -458,6 +460,14 @@ TEST(PrintedLines, CountForms) {
     common::PrintedLines lines;
     lines.printCount(count, false);
     EXPECT_EQ(form, lines.rows()) << count;
+  }
+  // Whole values keep every digit, as their short form does.
+  for (std::int64_t value : {std::int64_t{0}, std::int64_t{7}, std::int64_t{-7}, std::int64_t{1000},
+                             std::int64_t{4294967295}, std::numeric_limits<std::int64_t>::max(),
+                             std::numeric_limits<std::int64_t>::min()}) {
+    common::PrintedLines lines;
+    lines.printNumber(value, false);
+    EXPECT_EQ(common::shortForm(value) + " ", lines.rows()) << value;
   }
   const std::vector<std::uint64_t> counts{0, 5, 42, 999, 1000, 12345, 10000000, 3};
   char line[80];
