@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 
 #include "common/screen/screen.h"
-#include "common/text/cp437.h"
 #include "common/text/number_text.h"
 
 namespace common {
@@ -69,7 +67,6 @@ void PrintedLines::grow(std::size_t more) {
 }
 
 void PrintedLines::printAcrossRows(std::string_view item) {
-  assert(printableRun(item) == item.size());
   if (column_ != 1) lineEnd();
   while (!item.empty()) {
     if (column_ > kColumns) lineEnd();
@@ -94,12 +91,6 @@ void PrintedLines::printNumber(std::int64_t value, bool lineEnd) {
   } while (magnitude != 0);
   *--first = value < 0 ? '-' : ' ';
   print(std::string_view(first, static_cast<std::size_t>(item + sizeof item - first)), lineEnd);
-}
-
-void PrintedLines::printNumber(float value, bool lineEnd) {
-  std::string item = shortForm(value);
-  item += ' ';
-  print(item, lineEnd);
 }
 
 void PrintedLines::printCountRow(std::span<const std::uint64_t> counts) {

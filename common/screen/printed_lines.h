@@ -3,6 +3,7 @@
 // fixed text of a screen with its counts written in, put on the screen in one go
 // (Screen::writeLines) where the items one by one would each take the whole way.
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text/cp437.h"
 #include "common/text/number_text.h"
 
 namespace common {
@@ -46,6 +48,7 @@ class PrintedLines {
   // them: an item that does not fit in the rest of the row starts the next one (unless the
   // row is empty), and a byte past column 80 takes the next row first.
   void print(std::string_view item, bool lineEnd) {
+    assert(printableRun(item) == item.size());
     if (item.size() <= room()) {
       append(item);
       column_ += static_cast<int>(item.size());
@@ -58,8 +61,7 @@ class PrintedLines {
     char item[32];
     print(std::string_view(item, putCountItem(count, item)), lineEnd);
   }
-  void printNumber(std::int64_t value, bool lineEnd);
-  void printNumber(float value, bool lineEnd);
+  void printNumber(std::int64_t value, bool lineEnd);         // a whole value, then one blank
   void printCountRow(std::span<const std::uint64_t> counts);  // then a line end
   void lineEnd() {
     if (size_ == bytes_.size() || lines_ == lineEnds_.size()) grow(1);
