@@ -77,20 +77,13 @@ void PrintedLines::printAcrossRows(std::string_view item) {
   }
 }
 
-// A whole value's short form, its sign's place and every digit, then one blank: formed in
-// place, from the blank back.
 void PrintedLines::printNumber(std::int64_t value, bool lineEnd) {
-  char item[24];  // a sign, at most 19 digits and the blank
-  char* first = item + sizeof item;
-  *--first = ' ';
-  std::uint64_t magnitude = value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
-                                      : static_cast<std::uint64_t>(value);
-  do {
-    *--first = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  *--first = value < 0 ? '-' : ' ';
-  print(std::string_view(first, static_cast<std::size_t>(item + sizeof item - first)), lineEnd);
+  const NumberText form = wholeText(value);
+  const std::string_view text = form.view();
+  char item[sizeof(NumberText) + 1];
+  std::memcpy(item, text.data(), text.size());
+  item[text.size()] = ' ';
+  print(std::string_view(item, text.size() + 1), lineEnd);
 }
 
 void PrintedLines::printCountRow(std::span<const std::uint64_t> counts) {
