@@ -84,7 +84,7 @@ std::string_view labelLine(std::size_t row) {
 // its short form, so a five-digit count loses its first digit.
 void printRow(common::PrintedLines& lines, std::span<const Column> columns,
               const core::ThingTally& tally) {
-  std::array<std::uint64_t, 20> values{};
+  std::array<std::uint64_t, 20> values;  // only the first columns.size() are read
   for (std::size_t i = 0; i < columns.size(); ++i) {
     values[i] = columns[i].counter ? tally[*columns[i].counter] : tally.fb;
   }
