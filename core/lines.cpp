@@ -94,20 +94,27 @@ void addKinds(std::span<const std::uint8_t> bytes, std::size_t recordSize, std::
               const std::array<std::uint64_t, 256>& lanes,
               std::array<std::uint64_t, Kinds>& count) {
   static_assert(Kinds * kLaneBits <= 64);
-  std::size_t at = 0;
-  while (at + specialAt < bytes.size()) {
-    const std::size_t stop =
-        std::min(bytes.size(), at + specialAt + kRecordsPerSpread * recordSize) - specialAt;
-    // Two sums, so that the additions of neighbouring records do not wait on each other.
+  if (bytes.size() <= specialAt) return;
+  std::size_t left = (bytes.size() - specialAt - 1) / recordSize + 1;
+  const std::uint8_t* const data = bytes.data();
+  std::size_t at = specialAt;
+  while (left > 0) {
+    const std::size_t now = std::min(left, kRecordsPerSpread);
+    left -= now;
+    // Eight records a step into two sums, so that the additions of neighbouring records do
+    // not wait on each other and the step's own work is shared by many records.
     std::uint64_t even = 0, odd = 0;
-    for (; at + recordSize < stop; at += 2 * recordSize) {
-      even += lanes[bytes[at + specialAt]];
-      odd += lanes[bytes[at + recordSize + specialAt]];
+    for (std::size_t steps = now / 8; steps > 0; --steps, at += 8 * recordSize) {
+      even += lanes[data[at]];
+      odd += lanes[data[at + recordSize]];
+      even += lanes[data[at + 2 * recordSize]];
+      odd += lanes[data[at + 3 * recordSize]];
+      even += lanes[data[at + 4 * recordSize]];
+      odd += lanes[data[at + 5 * recordSize]];
+      even += lanes[data[at + 6 * recordSize]];
+      odd += lanes[data[at + 7 * recordSize]];
     }
-    if (at < stop) {
-      even += lanes[bytes[at + specialAt]];
-      at += recordSize;
-    }
+    for (std::size_t rest = now % 8; rest > 0; --rest, at += recordSize) even += lanes[data[at]];
     const std::uint64_t sum = even + odd;
     for (std::size_t k = 0; k < Kinds; ++k)
       count[k] += (sum >> (kLaneBits * k)) & kRecordsPerSpread;

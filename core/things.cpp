@@ -1,5 +1,7 @@
 #include "core/things.h"
 
+#include <algorithm>
+
 namespace core {
 
 namespace {
@@ -16,13 +18,15 @@ constexpr bool typesBelowTableSize() {
 }
 static_assert(typesBelowTableSize());
 
-// A type's counter, and for a type of none the cell past every counter in a row of 64.
+// A type's counter, and for a type of none (every type from kTableSize up shares the last
+// entry) the cell past every counter.
+constexpr std::size_t kNoCounter = kCounterCount;
 struct TypeTable {
   std::array<std::int8_t, kTableSize> counterOf{};
-  std::array<std::uint8_t, kTableSize> cellOf{};
+  std::array<std::uint8_t, kTableSize + 1> cellOf{};
   constexpr TypeTable() {
     counterOf.fill(-1);
-    cellOf.fill(63);
+    cellOf.fill(kNoCounter);
     for (const auto& thing : kCountedThings) {
       counterOf[thing.type] = static_cast<std::int8_t>(thing.counter);
       cellOf[thing.type] = static_cast<std::uint8_t>(thing.counter);
@@ -31,9 +35,15 @@ struct TypeTable {
 };
 constexpr TypeTable kTypeTable;
 
-}  // namespace
+// What a record adds to the cell of its counter: one in the 21-bit lane of each group its
+// flags byte reaches under the choice (lane g - 1 for group g), nothing for a record of no
+// group. A record is then one addition to one cell, whatever groups it reaches; the lanes are
+// spread into the groups' counts before any of them can carry into the next.
+constexpr unsigned kLaneBits = 21;
+constexpr std::uint64_t kLaneMask = (std::uint64_t{1} << kLaneBits) - 1;
+constexpr std::uint64_t kRecordsPerSpread = kLaneMask;
 
-GroupSet groupsOfFlags(std::uint8_t flags, Multiplayer multiplayer) {
+constexpr GroupSet groupsOf(std::uint8_t flags, Multiplayer multiplayer) {
   // Only 16 to 31 is multiplayer-only: with bit 16 the flags byte's hex text has two digits,
   // and a byte of 32 or more has a first digit other than 1.
   if (flags >= 16 && flags <= 31 && multiplayer == Multiplayer::Exclude) return 0;
@@ -42,26 +52,56 @@ GroupSet groupsOfFlags(std::uint8_t flags, Multiplayer multiplayer) {
   return bits == 0 ? GroupSet{7} : bits;
 }
 
-GroupSet groupsOfChoice(SkillChoice choice) {
+constexpr GroupSet groupsChosen(SkillChoice choice) {
+  // clang-format off
   switch (choice) {
-    case 1:
-      return 1;
-    case 2:
-      return 2;
-    case 3:
-      return 4;
-    case 4:
-      return 1 | 2;
-    case 5:
-      return 2 | 4;
-    case 6:
-      return 1 | 4;
-    case 7:
-      return 1 | 2 | 4;
-    default:
-      return 0;
+    case 1: return 1;
+    case 2: return 2;
+    case 3: return 4;
+    case 4: return 1 | 2;
+    case 5: return 2 | 4;
+    case 6: return 1 | 4;
+    case 7: return 1 | 2 | 4;
+    default: return 0;
   }
+  // clang-format on
 }
+
+// The lanes of every flags byte, for each choice (0 standing for any choice of no group) and
+// each multiplayer rule: 16 tables of 2 KiB, of which a walk uses one.
+struct GroupLanes {
+  std::array<std::array<std::uint64_t, 256>, 16> of{};
+  constexpr GroupLanes() {
+    for (int choice = 0; choice < 8; ++choice) {
+      for (int rule = 0; rule < 2; ++rule) {
+        const auto multiplayer = rule == 0 ? Multiplayer::Exclude : Multiplayer::Include;
+        const GroupSet chosen = groupsChosen(static_cast<SkillChoice>(choice));
+        for (int flags = 0; flags < 256; ++flags) {
+          const GroupSet set = groupsOf(static_cast<std::uint8_t>(flags), multiplayer) & chosen;
+          std::uint64_t lanes = 0;
+          for (unsigned g = 0; g < 3; ++g)
+            if ((set >> g & 1) != 0) lanes |= std::uint64_t{1} << (kLaneBits * g);
+          of[static_cast<std::size_t>(choice * 2 + rule)][static_cast<std::size_t>(flags)] = lanes;
+        }
+      }
+    }
+  }
+};
+constexpr GroupLanes kGroupLanes;
+
+const std::array<std::uint64_t, 256>& lanesOf(SkillChoice choice, Multiplayer multiplayer) {
+  const int known = choice >= 1 && choice <= 7 ? choice : 0;
+  return kGroupLanes
+      .of[static_cast<std::size_t>(known * 2 + (multiplayer == Multiplayer::Include ? 1 : 0))];
+}
+
+}  // namespace
+
+GroupSet groupsOfFlags(std::uint8_t flags, Multiplayer multiplayer) {
+  return groupsOf(flags, multiplayer);
+}
+
+GroupSet groupsOfChoice(SkillChoice choice) { return groupsChosen(choice); }
 
 bool selects(SkillChoice choice, int group) {
   if (group < 1 || group > 3) return false;
@@ -74,69 +114,48 @@ int counterOfType(std::uint32_t type) {
 
 void tallyThings(common::Files& files, int channel, const LumpEntry& lump, SkillChoice choice,
                  Multiplayer multiplayer, CountAt countAt, ThingTallies& tallies) {
-  // The groups a flags byte reaches under this choice, worked out once for all 256 bytes.
-  std::array<GroupSet, 256> groups{};
-  const GroupSet chosen = groupsOfChoice(choice);
-  for (int f = 0; f < 256; ++f) {
-    groups[static_cast<std::size_t>(f)] =
-        groupsOfFlags(static_cast<std::uint8_t>(f), multiplayer) & chosen;
-  }
+  const std::array<std::uint64_t, 256>& lanes = lanesOf(choice, multiplayer);
   // The report program counts a record once its flags byte (8) is read, the viewer once its
   // last byte (9) is, so only the report program counts a final record of 9 bytes.
   const std::size_t needed = countAt == CountAt::FlagsByte ? 9 : 10;
 
-  // Each counted record adds one to the cell of its counter in the row of its group set; the
-  // rows are spread into the three groups at the end. Records of no counter and those of no
-  // group go to cells that are never spread. Two tables take the records in turn, so that runs
-  // of one thing do not wait on the cell that the record before them added to.
-  constexpr std::size_t kRow = 64;
-  static_assert(kCounterCount < kRow);
-  constexpr std::size_t kNoCounter = kRow - 1;
-  using Cells = std::array<std::uint32_t, 8 * kRow>;
+  // Each record adds its lanes to the cell of its counter; records of no counter go to the
+  // cell past them, which is never spread. Two rows of cells take the records in turn, so
+  // that a run of one thing does not wait on the cell that the record before it added to.
+  using Cells = std::array<std::uint64_t, kCounterCount + 1>;
   std::array<Cells, 2> cells{};
-  std::array<std::uint16_t, 256> rowOf{};
-  for (std::size_t f = 0; f < 256; ++f) rowOf[f] = static_cast<std::uint16_t>(groups[f] * kRow);
-
-  // Adds the rows to the groups of their sets and empties them; often enough that all the
-  // cells together stay under 2^32, so that any sum of them fits in 32 bits.
   const auto spread = [&] {
-    for (std::size_t g = 0; g < 3; ++g) {
-      std::array<std::uint32_t, kRow> sum{};
-      for (std::size_t set = 1; set < 8; ++set) {
-        if ((set >> g & 1) == 0) continue;
-        for (std::size_t c = 0; c < kRow; ++c)
-          sum[c] += cells[0][set * kRow + c] + cells[1][set * kRow + c];
-      }
-      auto& counts = tallies[g].counts;
-      for (std::size_t c = 0; c < counts.size(); ++c) counts[c] += sum[c];
+    for (std::size_t c = 0; c < kCounterCount; ++c) {
+      const std::uint64_t sum = cells[0][c] + cells[1][c];
+      for (std::size_t g = 0; g < 3; ++g)
+        tallies[g].counts[c] += sum >> (kLaneBits * g) & kLaneMask;
     }
     cells = {};
   };
-  constexpr std::uint64_t kSpreadAfter = std::uint64_t{1} << 31;
-  std::uint64_t unspread = 0;
+  const auto cellOf = [](const std::uint8_t* record) {
+    const std::uint32_t type = record[6] | static_cast<std::uint32_t>(record[7]) << 8;
+    return kTypeTable.cellOf[std::min(type, kTableSize)];
+  };
 
   std::uint64_t records = 0;
+  std::uint64_t unspread = 0;
   RecordBlocks blocks(files, channel, lump, kThingSize);
   while (blocks.next()) {
     const auto bytes = blocks.block();
     // Whole records, and a cut last one that reaches the byte it is counted at.
-    const std::uint64_t blockRecords = (bytes.size() + kThingSize - needed) / kThingSize;
+    const std::size_t blockRecords = (bytes.size() + kThingSize - needed) / kThingSize;
     records += blockRecords;
-    if ((unspread += blockRecords) > kSpreadAfter) {
+    if ((unspread += blockRecords) > kRecordsPerSpread) {
       spread();
       unspread = blockRecords;
     }
-    const auto cellOf = [&](std::size_t at) {
-      const std::uint32_t type = bytes[at + 6] | static_cast<std::uint32_t>(bytes[at + 7]) << 8;
-      const std::uint8_t counter = type < kTableSize ? kTypeTable.cellOf[type] : kNoCounter;
-      return rowOf[bytes[at + 8]] + counter;
-    };
+    const std::uint8_t* const data = bytes.data();
     std::size_t at = 0;
-    for (; at + kThingSize + needed <= bytes.size(); at += 2 * kThingSize) {
-      ++cells[0][cellOf(at)];
-      ++cells[1][cellOf(at + kThingSize)];
+    for (std::size_t pairs = blockRecords / 2; pairs > 0; --pairs, at += 2 * kThingSize) {
+      cells[0][cellOf(data + at)] += lanes[data[at + 8]];
+      cells[1][cellOf(data + at + kThingSize)] += lanes[data[at + kThingSize + 8]];
     }
-    if (at + needed <= bytes.size()) ++cells[0][cellOf(at)];
+    if (blockRecords % 2 != 0) cells[0][cellOf(data + at)] += lanes[data[at + 8]];
   }
   spread();
   for (ThingTally& tally : tallies) tally.records += records;

@@ -13,16 +13,36 @@ constexpr std::uint64_t kEntrySize = 16;
 // The directory is read 4096 entries (64 KiB) at a time into a buffer of its own, since the
 // handlers read their lumps at other positions in between.
 constexpr std::uint64_t kEntriesPerBlock = 4096;
-constexpr std::size_t kBlockBytes = 64 * 1024;
 
-std::uint64_t assemble4(const std::uint8_t* bytes) {
+constexpr std::uint64_t assemble4(const std::uint8_t* bytes) {
   return static_cast<std::uint64_t>(bytes[0]) | static_cast<std::uint64_t>(bytes[1]) << 8 |
          static_cast<std::uint64_t>(bytes[2]) << 16 | static_cast<std::uint64_t>(bytes[3]) << 24;
 }
 
-bool startsWith(const LumpEntry& entry, std::string_view word) {
-  return entry.nameText().substr(0, word.size()) == word;
+// An entry name's eight bytes as one little-endian word, so that a test of its first letters
+// is one masked comparison.
+constexpr std::uint64_t nameWord(const std::array<std::uint8_t, 8>& name) {
+  // Written out, not as a loop, so that the compiler makes it one load.
+  return assemble4(name.data()) | assemble4(name.data() + 4) << 32;
 }
+
+// The first letters of a name that a dispatch test compares, and the word they make.
+struct NamePrefix {
+  std::uint64_t mask = 0;
+  std::uint64_t word = 0;
+  explicit constexpr NamePrefix(std::string_view letters) {
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+      mask |= std::uint64_t{0xFF} << (8 * i);
+      word |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(letters[i])) << (8 * i);
+    }
+  }
+  constexpr bool starts(std::uint64_t name) const { return (name & mask) == word; }
+};
+constexpr NamePrefix kThings{"THINGS"};
+constexpr NamePrefix kLinedefs{"LINEDEFS"};
+constexpr NamePrefix kReject{"REJECT"};
+constexpr NamePrefix kSectors{"SECTORS"};
+constexpr NamePrefix kMap{"MAP"};
 
 float numericValue(const LumpEntry& entry, std::size_t first, std::size_t count) {
   return static_cast<float>(common::textToNumber(entry.nameText().substr(first, count)));
@@ -38,10 +58,11 @@ LumpEntry decodeEntry(const std::uint8_t* bytes) {
 
 void dispatch(const LumpEntry& entry, MapId& mapId, WalkHandlers& handlers) {
   parseMarker(entry, mapId);
-  if (startsWith(entry, "THINGS")) handlers.things(entry);
-  if (startsWith(entry, "LINEDEFS")) handlers.linedefs(entry);
-  if (startsWith(entry, "REJECT")) handlers.reject(entry);
-  if (startsWith(entry, "SECTORS")) handlers.sectors(entry);
+  const std::uint64_t name = nameWord(entry.name);
+  if (kThings.starts(name)) handlers.things(entry);
+  if (kLinedefs.starts(name)) handlers.linedefs(entry);
+  if (kReject.starts(name)) handlers.reject(entry);
+  if (kSectors.starts(name)) handlers.sectors(entry);
 }
 
 }  // namespace
@@ -78,7 +99,7 @@ void parseMarker(const LumpEntry& entry, MapId& mapId) {
     mapId.episode = numericValue(entry, 1, 1);
     mapId.map = numericValue(entry, 3, 1);
   }
-  if (startsWith(entry, "MAP")) mapId.mapNumber = numericValue(entry, 3, 2);
+  if (kMap.starts(nameWord(n))) mapId.mapNumber = numericValue(entry, 3, 2);
 }
 
 void walkDirectory(common::Files& files, int channel, MapId& mapId, WalkHandlers& handlers) {
@@ -117,22 +138,23 @@ void walkDirectory(common::Files& files, int channel, MapId& mapId, WalkHandlers
 
 RecordBlocks::RecordBlocks(common::Files& files, int channel, const LumpEntry& lump,
                            std::size_t recordSize)
-    : files_(files), channel_(channel), position_(lump.offset), end_(lump.offset) {
+    : files_(files),
+      channel_(channel),
+      position_(lump.offset),
+      end_(lump.offset),
+      blockBytes_(kBlockBytes / recordSize * recordSize) {
   const std::uint64_t length = files.fileLength(channel);
   const std::uint64_t lumpEnd = lump.offset + lump.size;
   if (lump.offset < length) {
     const std::uint64_t records = (length - lump.offset + recordSize - 1) / recordSize;
     end_ = std::min(lumpEnd, lump.offset + records * recordSize);
   }
-  const std::size_t blockBytes = kBlockBytes / recordSize * recordSize;
-  bufferSize_ = static_cast<std::size_t>(std::min<std::uint64_t>(blockBytes, end_ - position_));
-  buffer_.reset(new std::uint8_t[bufferSize_]);
 }
 
 bool RecordBlocks::next() {
   if (position_ >= end_) return false;
-  blockSize_ = static_cast<std::size_t>(std::min<std::uint64_t>(bufferSize_, end_ - position_));
-  files_.readBlockAt(channel_, position_ + 1, std::span(buffer_.get(), blockSize_));
+  blockSize_ = static_cast<std::size_t>(std::min<std::uint64_t>(blockBytes_, end_ - position_));
+  files_.readBlockAt(channel_, position_ + 1, std::span(buffer_.data(), blockSize_));
   position_ += blockSize_;
   return true;
 }

@@ -13,7 +13,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -105,18 +104,21 @@ class RecordBlocks {
   bool next();
   // The block's bytes: whole records, except that the lump's last record is cut where the
   // lump ends.
-  std::span<const std::uint8_t> block() const { return {buffer_.get(), blockSize_}; }
+  std::span<const std::uint8_t> block() const { return {buffer_.data(), blockSize_}; }
+
+  static constexpr std::size_t kBlockBytes = 64 * 1024;
 
  private:
   common::Files& files_;
   int channel_;
   std::uint64_t position_;  // file offset of the next block
   std::uint64_t end_;       // file offset just past the last byte to visit
-  // Room for one block, never filled before a read fills it: a lump's bytes are read once,
-  // and clearing the room first would cost as much again.
-  std::unique_ptr<std::uint8_t[]> buffer_;
-  std::size_t bufferSize_ = 0;
+  std::size_t blockBytes_;  // the whole records that fit in the room
   std::size_t blockSize_ = 0;
+  // Room for one block, in the object itself so that a lump costs no allocation, and never
+  // filled before a read fills it: a lump's bytes are read once, and clearing the room first
+  // would cost as much again.
+  std::array<std::uint8_t, kBlockBytes> buffer_;
 };
 
 }  // namespace core
