@@ -25,10 +25,19 @@ namespace {
 
 constexpr std::uint64_t kThingSize = 10;
 
-// The tallies add up as tallyThings adds to them.
+// The tallies add up as tallyThings adds to them. Two counters a step, each read before
+// either is written, so that the compiler can add them as one pair.
 void add(ThingTallies& into, const ThingTallies& more) {
+  static_assert(kCounterCount % 2 == 0);
   for (std::size_t g = 0; g < into.size(); ++g) {
-    for (std::size_t c = 0; c < into[g].counts.size(); ++c) into[g].counts[c] += more[g].counts[c];
+    auto& to = into[g].counts;
+    const auto& from = more[g].counts;
+    for (std::size_t c = 0; c < to.size(); c += 2) {
+      const std::uint64_t first = to[c] + from[c];
+      const std::uint64_t second = to[c + 1] + from[c + 1];
+      to[c] = first;
+      to[c + 1] = second;
+    }
     into[g].fb += more[g].fb;
     into[g].records += more[g].records;
   }

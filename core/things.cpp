@@ -1,36 +1,20 @@
 #include "core/things.h"
 
-#include <algorithm>
-
 namespace core {
 
 namespace {
 
 constexpr std::size_t kThingSize = 10;
 
-// Every counted type is below this.
-constexpr std::uint32_t kTableSize = 2048;
-constexpr bool typesBelowTableSize() {
-  for (const auto& thing : kCountedThings) {
-    if (thing.type >= kTableSize) return false;
-  }
-  return true;
-}
-static_assert(typesBelowTableSize());
-
-// A type's counter, and for a type of none (every type from kTableSize up shares the last
-// entry) the cell past every counter.
+// The cell of every 16-bit type: its counter's, and for a type of none the cell past every
+// counter. A table of all 65,536 types costs a record no test of its type's range.
 constexpr std::size_t kNoCounter = kCounterCount;
 struct TypeTable {
-  std::array<std::int8_t, kTableSize> counterOf{};
-  std::array<std::uint8_t, kTableSize + 1> cellOf{};
+  std::array<std::uint8_t, 65536> cellOf{};
   constexpr TypeTable() {
-    counterOf.fill(-1);
     cellOf.fill(kNoCounter);
-    for (const auto& thing : kCountedThings) {
-      counterOf[thing.type] = static_cast<std::int8_t>(thing.counter);
+    for (const auto& thing : kCountedThings)
       cellOf[thing.type] = static_cast<std::uint8_t>(thing.counter);
-    }
   }
 };
 constexpr TypeTable kTypeTable;
@@ -109,7 +93,8 @@ bool selects(SkillChoice choice, int group) {
 }
 
 int counterOfType(std::uint32_t type) {
-  return type < kTableSize ? kTypeTable.counterOf[type] : -1;
+  if (type >= kTypeTable.cellOf.size() || kTypeTable.cellOf[type] == kNoCounter) return -1;
+  return kTypeTable.cellOf[type];
 }
 
 void tallyThings(common::Files& files, int channel, const LumpEntry& lump, SkillChoice choice,
@@ -124,17 +109,19 @@ void tallyThings(common::Files& files, int channel, const LumpEntry& lump, Skill
   // that a run of one thing does not wait on the cell that the record before it added to.
   using Cells = std::array<std::uint64_t, kCounterCount + 1>;
   std::array<Cells, 2> cells{};
+  // Each loop over the counters alone, so that the compiler can take them several at a time.
   const auto spread = [&] {
-    for (std::size_t c = 0; c < kCounterCount; ++c) {
-      const std::uint64_t sum = cells[0][c] + cells[1][c];
-      for (std::size_t g = 0; g < 3; ++g)
-        tallies[g].counts[c] += sum >> (kLaneBits * g) & kLaneMask;
+    for (std::size_t c = 0; c < kCounterCount; ++c) cells[0][c] += cells[1][c];
+    for (std::size_t g = 0; g < 3; ++g) {
+      auto& counts = tallies[g].counts;
+      for (std::size_t c = 0; c < kCounterCount; ++c)
+        counts[c] += cells[0][c] >> (kLaneBits * g) & kLaneMask;
     }
     cells = {};
   };
   const auto cellOf = [](const std::uint8_t* record) {
     const std::uint32_t type = record[6] | static_cast<std::uint32_t>(record[7]) << 8;
-    return kTypeTable.cellOf[std::min(type, kTableSize)];
+    return kTypeTable.cellOf[type];
   };
 
   std::uint64_t records = 0;
