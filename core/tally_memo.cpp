@@ -7,17 +7,30 @@ namespace core {
 template <typename Tally>
 const Tally* TallyMemo::Slots<Tally>::find(const Key& key) const {
   for (std::size_t i = 0; i < used; ++i)
-    if (keys[i] == key) return &tallies[i];
+    if (kept[i] && keys[i] == key) return &tallies[i];
   return nullptr;
 }
 
 template <typename Tally>
 const Tally& TallyMemo::Slots<Tally>::store(const Key& key, const Tally& tally) {
+  claim() = tally;
+  return keep(key);
+}
+
+template <typename Tally>
+Tally& TallyMemo::Slots<Tally>::claim() {
+  if (used < kSlots && next == used) ++used;
+  kept[next] = false;
+  tallies[next] = Tally{};
+  return tallies[next];
+}
+
+template <typename Tally>
+const Tally& TallyMemo::Slots<Tally>::keep(const Key& key) {
   const std::size_t slot = next;
   next = (next + 1) % kSlots;
-  if (used < kSlots) ++used;
   keys[slot] = key;
-  tallies[slot] = tally;
+  kept[slot] = true;
   return tallies[slot];
 }
 
@@ -63,7 +76,7 @@ void TallyMemo::tallyThings(common::Files& files, int channel, const LumpEntry& 
     } else {
       records = std::min(records, (length - lump.offset + kThingSize - 1) / kThingSize);
     }
-    ThingTallies fresh{};
+    ThingTallies& fresh = things_.claim();
     const Range range{channel, rules, lump.offset % kThingSize, lump.offset / kThingSize,
                       lump.offset / kThingSize + records};
     if (records < 2 * kBlockRecords ||
@@ -72,7 +85,7 @@ void TallyMemo::tallyThings(common::Files& files, int channel, const LumpEntry& 
     } else {
       tallyRange(files, range, choice, multiplayer, fresh);
     }
-    counted = &things_.store(key, fresh);
+    counted = &things_.keep(key);
   }
   add(tallies, *counted);
 }

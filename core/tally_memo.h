@@ -59,12 +59,17 @@ class TallyMemo {
   struct Slots {
     std::array<Key, kSlots> keys{};
     std::array<Tally, kSlots> tallies{};
+    std::array<bool, kSlots> kept{};  // the slot holds the whole count of its key
     std::size_t used = 0;
     std::size_t next = 0;  // the slot the next new lump takes, the oldest once all are used
 
     const Tally* find(const Key& key) const;
     // Kept only once the lump was counted to its end: a read that failed keeps nothing.
     const Tally& store(const Key& key, const Tally& tally);
+    // The slot the next new lump takes, emptied and kept for no key, to count into in place;
+    // keep(key) then names it, once the lump was counted to its end.
+    Tally& claim();
+    const Tally& keep(const Key& key);
   };
 
   // The records of alignment `alignment` with global indices first .. last - 1 (the record

@@ -109,7 +109,7 @@ void tallyThings(common::Files& files, int channel, const LumpEntry& lump, Skill
   // that a run of one thing does not wait on the cell that the record before it added to.
   using Cells = std::array<std::uint64_t, kCounterCount + 1>;
   std::array<Cells, 2> cells{};
-  // Each loop over the counters alone, so that the compiler can take them several at a time.
+  // The two rows fold into one; each group then takes its lane of every cell.
   const auto spread = [&] {
     for (std::size_t c = 0; c < kCounterCount; ++c) cells[0][c] += cells[1][c];
     for (std::size_t g = 0; g < 3; ++g) {

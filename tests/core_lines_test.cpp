@@ -186,6 +186,21 @@ TEST(LineTallyTest, ManyBlocksOfRecordsAreCountedWhole) {
   EXPECT_EQ(countSectorRecords(join(sectors)), (SectorTally{4800, 0, 1200}));
 }
 
+TEST(LineTallyTest, MoreRecordsOfOneKindThanOneSumHolds) {
+  // One kind's records are summed in a 16-bit lane, which must reach the counts before it
+  // can carry into the next kind's: lumps of more than 65,535 records of one kind, over many
+  // blocks, with a record of another kind at either end, count every record in its own kind.
+  for (std::size_t count : {65535u, 65536u, 140000u}) {
+    std::vector<Bytes> lines(count, linedef(39));
+    lines.front() = linedef(11);
+    lines.back() = linedef(51);
+    EXPECT_EQ(countLines(join(lines)), (LineTally{1, 1, 0, count - 2})) << count;
+    std::vector<Bytes> sectors(count, sector(9));
+    sectors.back() = sector(40);
+    EXPECT_EQ(countSectorRecords(join(sectors)), (SectorTally{1, count - 1, 0})) << count;
+  }
+}
+
 TEST(LineTallyTest, MixedRecordsCountAsTheyWouldOneByOne) {
   // Every special low byte in turn, over lumps of odd and even lengths that cross blocks, and
   // cut ones: the tally is what the kind of each record alone gives.

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "common/files/files.h"
 #include "common/text/number_text.h"
 #include "core/things.h"
 #include "core/wad.h"
+#include "testing/memory_file_system.h"
 #include "tests/support/wad_builder.h"
 
 namespace {
@@ -289,6 +291,33 @@ TEST(TallyThingsTest, TalliesAddUpUntilCleared) {
   for (const auto& t : tallies) {
     EXPECT_EQ(t.counts, (std::array<std::uint64_t, core::kCounterCount>{}));
     EXPECT_EQ(t.fb, 0u);
+  }
+}
+
+TEST(TallyThingsTest, ALumpOfMoreRecordsOfOneThingThanOneCellHolds) {
+  // A record adds one to a 21-bit lane per group of its thing's cell, and the lanes are
+  // spread into the counts before any can carry into the next group's: over 2^21 records of
+  // one thing in all three groups count in each group alone. Skill 1 only, then, for a
+  // thing in the first group and no other.
+  constexpr std::size_t kRecords = (std::size_t{1} << 21) + 20000;
+  Bytes records(kRecords * 10, 0);
+  for (std::size_t at = 0; at < records.size(); at += 10) {
+    records[at + 6] = 66;  // GAR
+    records[at + 8] = 7;
+  }
+  common::MemoryFileSystem memory;
+  memory.addFile("BIG.WAD", std::move(records));
+  common::Files files(memory);
+  files.openFile("BIG.WAD", 1, common::Access::ReadOnly);
+  const core::LumpEntry lump{0, kRecords * 10, {}};
+  for (core::SkillChoice choice : {7, 1}) {
+    ThingTallies tallies{};
+    core::tallyThings(files, 1, lump, choice, Inc, CountAt::FlagsByte, tallies);
+    for (std::size_t g = 0; g < 3; ++g) {
+      const std::uint64_t expected = choice == 7 || g == 0 ? kRecords : 0;
+      EXPECT_EQ(tallies[g][Counter::GAR], expected) << "choice " << choice << " group " << g;
+      EXPECT_EQ(tallies[g].records, kRecords);
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/program/failure.h"
 #include "common/program/program.h"
 #include "core/lines.h"
 #include "core/tally_memo.h"
@@ -382,6 +383,79 @@ class CountingReads final : public common::FileSystem {
   };
   common::FileSystem& inner_;
 };
+
+// Fails every read from the files it opens while `failing` is set.
+class FailingReads final : public common::FileSystem {
+ public:
+  explicit FailingReads(common::FileSystem& inner) : inner_(inner) {}
+  std::unique_ptr<common::OpenFile> open(std::string_view name, common::Access access,
+                                         common::Fault& fault) override {
+    auto file = inner_.open(name, access, fault);
+    if (!file) return nullptr;
+    return std::make_unique<Failing>(std::move(file), failing);
+  }
+  bool failing = false;
+
+ private:
+  class Failing final : public testsupport::ForwardingFile {
+   public:
+    Failing(std::unique_ptr<common::OpenFile> inner, bool& failing)
+        : ForwardingFile(std::move(inner)), failing_(failing) {}
+    std::optional<common::Fault> readAt(std::uint64_t offset, std::span<std::uint8_t> out,
+                                        std::size_t& got) override {
+      if (failing_) return common::Fault::PathFileAccess;
+      return ForwardingFile::readAt(offset, out, got);
+    }
+
+   private:
+    bool& failing_;
+  };
+  common::FileSystem& inner_;
+};
+
+// A count that a failed read cuts short is kept for no lump: neither for the lump it was
+// counting nor for the lump its slot held before, whose count the failed one overwrote.
+TEST(TallyMemo, ACountCutShortByAFailedReadIsKeptForNoLump) {
+  testsupport::WadBuilder builder;
+  const int lumps = static_cast<int>(core::TallyMemo::kSlots) + 1;
+  for (int variant = 0; variant < lumps; ++variant) builder.lump("THINGS", thingsLump(variant));
+  common::MemoryFileSystem memory;
+  memory.addFile("TEST.WAD", builder.bytes());
+  FailingReads failing(memory);
+  common::Files files(failing);
+  files.openFile("TEST.WAD", 1, common::Access::ReadOnly);
+  const auto entryOf = [&](int variant) {
+    return core::LumpEntry{
+        builder.dataOffset(static_cast<std::size_t>(variant)), thingsLump(variant).size(), {}};
+  };
+  const auto viaMemo = [&](core::TallyMemo& memo, int variant) {
+    core::ThingTallies tallies{};
+    memo.tallyThings(files, 1, entryOf(variant), 7, core::Multiplayer::Include,
+                     core::CountAt::FlagsByte, tallies);
+    return tallies;
+  };
+  const auto afresh = [&](int variant) {
+    core::ThingTallies tallies{};
+    core::tallyThings(files, 1, entryOf(variant), 7, core::Multiplayer::Include,
+                      core::CountAt::FlagsByte, tallies);
+    return tallies;
+  };
+
+  // Every slot is taken, the first by lump 0; lump 8 then takes the first slot and fails.
+  core::TallyMemo memo;
+  for (int variant = 0; variant + 1 < lumps; ++variant) viaMemo(memo, variant);
+  failing.failing = true;
+  EXPECT_THROW(viaMemo(memo, lumps - 1), common::Failure);
+  failing.failing = false;
+  for (int variant : {0, lumps - 1, 0}) {
+    const core::ThingTallies expected = afresh(variant);
+    const core::ThingTallies got = viaMemo(memo, variant);
+    for (std::size_t g = 0; g < 3; ++g) {
+      EXPECT_EQ(got[g].counts, expected[g].counts) << "lump " << variant << " group " << g;
+      EXPECT_EQ(got[g].records, expected[g].records) << "lump " << variant;
+    }
+  }
+}
 
 // Large THINGS lumps that lie apart, as in every real WAD, are each read in one pass, not
 // block by block; only an entry over bytes that an earlier large lump covered goes by blocks.
