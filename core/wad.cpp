@@ -45,7 +45,14 @@ constexpr NamePrefix kSectors{"SECTORS"};
 constexpr NamePrefix kMap{"MAP"};
 
 float numericValue(const LumpEntry& entry, std::size_t first, std::size_t count) {
-  return static_cast<float>(common::textToNumber(entry.nameText().substr(first, count)));
+  const std::string_view text = entry.nameText().substr(first, count);
+  // Digits alone, as a map marker's are, make their number without the whole parse.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    int value = 0;
+    for (char c : text) value = value * 10 + (c - '0');
+    return static_cast<float>(value);
+  }
+  return static_cast<float>(common::textToNumber(text));
 }
 
 LumpEntry decodeEntry(const std::uint8_t* bytes) {

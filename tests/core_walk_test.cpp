@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/number_text.h"
 #include "core/lines.h"
 #include "core/things.h"
 #include "core/wad.h"
@@ -196,6 +197,33 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"MUSIC", 7, 7, 7},   // M first but not MAP: no marker
         MarkerCase{"map01", 7, 7, 7}, MarkerCase{"THINGS", 7, 7, 7}));
 // clang-format on
+
+TEST(MarkerTest, EveryPairOfBytesParsesAsTheNumberTextReadsIt) {
+  // The characters behind "MAP" and those of "E?M?" are read by the number-text rules
+  // whatever they are: digits, blanks, signs, points, letters, NUL and the bytes above 127.
+  for (int first = 0; first < 256; ++first) {
+    for (int second = 0; second < 256; ++second) {
+      const char pair[2] = {static_cast<char>(first), static_cast<char>(second)};
+      LumpEntry entry;
+      entry.name = {
+          'M', 'A', 'P', static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second),
+          0,   0,   0};
+      MapId mapId{7, 7, 7};
+      core::parseMarker(entry, mapId);
+      ASSERT_EQ(mapId.mapNumber,
+                static_cast<float>(common::textToNumber(std::string_view(pair, 2))))
+          << first << " " << second;
+      entry.name = {
+          'E', static_cast<std::uint8_t>(first), 'M', static_cast<std::uint8_t>(second), 0, 0, 0,
+          0};
+      core::parseMarker(entry, mapId);
+      ASSERT_EQ(mapId.episode, static_cast<float>(common::textToNumber(std::string_view(pair, 1))))
+          << first;
+      ASSERT_EQ(mapId.map, static_cast<float>(common::textToNumber(std::string_view(pair + 1, 1))))
+          << second;
+    }
+  }
+}
 
 TEST(WalkTest, AnEmptyDirectoryCallsNothing) {
   EXPECT_EQ(walk(WadBuilder().bytes()).log, Log{});
