@@ -105,8 +105,9 @@ void tallyThings(common::Files& files, int channel, const LumpEntry& lump, Skill
   const std::size_t needed = countAt == CountAt::FlagsByte ? 9 : 10;
 
   // Each record adds its lanes to the cell of its counter; records of no counter go to the
-  // cell past them, which is never spread. Two rows of cells take the records in turn, so
-  // that a run of one thing does not wait on the cell that the record before it added to.
+  // cell past them, which is never spread. Two rows of cells take the records in turn, four
+  // records a step, so that a run of one thing does not wait on the cell that the record
+  // before it added to.
   using Cells = std::array<std::uint64_t, kCounterCount + 1>;
   std::array<Cells, 2> cells{};
   // The two rows fold into one; each group then takes its lane of every cell.
@@ -138,11 +139,14 @@ void tallyThings(common::Files& files, int channel, const LumpEntry& lump, Skill
     }
     const std::uint8_t* const data = bytes.data();
     std::size_t at = 0;
-    for (std::size_t pairs = blockRecords / 2; pairs > 0; --pairs, at += 2 * kThingSize) {
+    for (std::size_t steps = blockRecords / 4; steps > 0; --steps, at += 4 * kThingSize) {
       cells[0][cellOf(data + at)] += lanes[data[at + 8]];
       cells[1][cellOf(data + at + kThingSize)] += lanes[data[at + kThingSize + 8]];
+      cells[0][cellOf(data + at + 2 * kThingSize)] += lanes[data[at + 2 * kThingSize + 8]];
+      cells[1][cellOf(data + at + 3 * kThingSize)] += lanes[data[at + 3 * kThingSize + 8]];
     }
-    if (blockRecords % 2 != 0) cells[0][cellOf(data + at)] += lanes[data[at + 8]];
+    for (std::size_t rest = blockRecords % 4; rest > 0; --rest, at += kThingSize)
+      cells[rest % 2][cellOf(data + at)] += lanes[data[at + 8]];
   }
   spread();
   for (ThingTally& tally : tallies) tally.records += records;
