@@ -6,18 +6,21 @@ namespace {
 
 constexpr std::size_t kThingSize = 10;
 
-// The cell of every 16-bit type: its counter's, and for a type of none the cell past every
-// counter. A table of all 65,536 types costs a record no test of its type's range.
-constexpr std::size_t kNoCounter = kCounterCount;
+// The cell of every 16-bit type: 0 for a type of none, its counter + 1 for a counted one. A
+// table of all 65,536 types costs a record no test of its type's range. It is built once, at
+// its first use, over memory that starts as zeros: only its pages that hold counted types are
+// ever written, and the rest read as zeros without taking memory of their own.
 struct TypeTable {
-  std::array<std::uint8_t, 65536> cellOf{};
-  constexpr TypeTable() {
-    cellOf.fill(kNoCounter);
+  std::array<std::uint8_t, 65536> cellOf;  // zeros before the constructor runs
+  TypeTable() {
     for (const auto& thing : kCountedThings)
-      cellOf[thing.type] = static_cast<std::uint8_t>(thing.counter);
+      cellOf[thing.type] = static_cast<std::uint8_t>(static_cast<int>(thing.counter) + 1);
   }
 };
-constexpr TypeTable kTypeTable;
+const TypeTable& typeTable() {
+  static const TypeTable table;
+  return table;
+}
 
 // What a record adds to the cell of its counter: one in the 21-bit lane of each group its
 // flags byte reaches under the choice (lane g - 1 for group g), nothing for a record of no
@@ -93,8 +96,8 @@ bool selects(SkillChoice choice, int group) {
 }
 
 int counterOfType(std::uint32_t type) {
-  if (type >= kTypeTable.cellOf.size() || kTypeTable.cellOf[type] == kNoCounter) return -1;
-  return kTypeTable.cellOf[type];
+  if (type >= typeTable().cellOf.size()) return -1;
+  return typeTable().cellOf[type] - 1;
 }
 
 void tallyThings(common::Files& files, int channel, const LumpEntry& lump, SkillChoice choice,
@@ -104,25 +107,24 @@ void tallyThings(common::Files& files, int channel, const LumpEntry& lump, Skill
   // last byte (9) is, so only the report program counts a final record of 9 bytes.
   const std::size_t needed = countAt == CountAt::FlagsByte ? 9 : 10;
 
-  // Each record adds its lanes to the cell of its counter; records of no counter go to the
-  // cell past them, which is never spread. Two rows of cells take the records in turn, four
-  // records a step, so that a run of one thing does not wait on the cell that the record
-  // before it added to.
+  // Each record adds its lanes to the cell of its type; records of no counter go to cell 0,
+  // which is never spread. Two rows of cells take the records in turn, four records a step,
+  // so that a run of one thing does not wait on the cell that the record before it added to.
   using Cells = std::array<std::uint64_t, kCounterCount + 1>;
   std::array<Cells, 2> cells{};
-  // The two rows fold into one; each group then takes its lane of every cell.
+  // The two rows fold into one; each group then takes its lane of every counter's cell.
   const auto spread = [&] {
-    for (std::size_t c = 0; c < kCounterCount; ++c) cells[0][c] += cells[1][c];
+    for (std::size_t c = 1; c <= kCounterCount; ++c) cells[0][c] += cells[1][c];
     for (std::size_t g = 0; g < 3; ++g) {
       auto& counts = tallies[g].counts;
       for (std::size_t c = 0; c < kCounterCount; ++c)
-        counts[c] += cells[0][c] >> (kLaneBits * g) & kLaneMask;
+        counts[c] += cells[0][c + 1] >> (kLaneBits * g) & kLaneMask;
     }
     cells = {};
   };
-  const auto cellOf = [](const std::uint8_t* record) {
-    const std::uint32_t type = record[6] | static_cast<std::uint32_t>(record[7]) << 8;
-    return kTypeTable.cellOf[type];
+  const std::array<std::uint8_t, 65536>& cellOfType = typeTable().cellOf;
+  const auto cellOf = [&cellOfType](const std::uint8_t* record) {
+    return cellOfType[record[6] | static_cast<std::size_t>(record[7]) << 8];
   };
 
   std::uint64_t records = 0;

@@ -149,7 +149,7 @@ RecordBlocks::RecordBlocks(common::Files& files, int channel, const LumpEntry& l
       channel_(channel),
       position_(lump.offset),
       end_(lump.offset),
-      blockBytes_(kBlockBytes / recordSize * recordSize) {
+      blockBytes_(common::Files::kBlockBytes / recordSize * recordSize) {
   const std::uint64_t length = files.fileLength(channel);
   const std::uint64_t lumpEnd = lump.offset + lump.size;
   if (lump.offset < length) {
@@ -160,9 +160,10 @@ RecordBlocks::RecordBlocks(common::Files& files, int channel, const LumpEntry& l
 
 bool RecordBlocks::next() {
   if (position_ >= end_) return false;
-  blockSize_ = static_cast<std::size_t>(std::min<std::uint64_t>(blockBytes_, end_ - position_));
-  files_.readBlockAt(channel_, position_ + 1, std::span(buffer_.data(), blockSize_));
-  position_ += blockSize_;
+  const auto size =
+      static_cast<std::size_t>(std::min<std::uint64_t>(blockBytes_, end_ - position_));
+  block_ = files_.blockAt(channel_, position_ + 1, size);
+  position_ += size;
   return true;
 }
 

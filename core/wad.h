@@ -103,22 +103,17 @@ class RecordBlocks {
   // Reads the next block; false when every record that begins inside the file was seen.
   bool next();
   // The block's bytes: whole records, except that the lump's last record is cut where the
-  // lump ends.
-  std::span<const std::uint8_t> block() const { return {buffer_.data(), blockSize_}; }
-
-  static constexpr std::size_t kBlockBytes = 64 * 1024;
+  // lump ends. They lie in the channel's buffer, read there once and not copied, until the
+  // next read on the channel.
+  std::span<const std::uint8_t> block() const { return block_; }
 
  private:
   common::Files& files_;
   int channel_;
   std::uint64_t position_;  // file offset of the next block
   std::uint64_t end_;       // file offset just past the last byte to visit
-  std::size_t blockBytes_;  // the whole records that fit in the room
-  std::size_t blockSize_ = 0;
-  // Room for one block, in the object itself so that a lump costs no allocation, and never
-  // filled before a read fills it: a lump's bytes are read once, and clearing the room first
-  // would cost as much again.
-  std::array<std::uint8_t, kBlockBytes> buffer_;
+  std::size_t blockBytes_;  // the whole records that fit in one block
+  std::span<const std::uint8_t> block_;
 };
 
 }  // namespace core

@@ -249,6 +249,57 @@ TEST_F(FilesTest, BlockReadsAskForTheirOwnBytesOnly) {
   EXPECT_TRUE(std::equal(got.begin(), got.end(), file.begin() + 20000));
 }
 
+// The same reads as views into the channel's buffer: the same bytes and the same asking of
+// the file, and zeros behind the file's end even where the buffer held other bytes before.
+TEST_F(FilesTest, BlockViewsAskForTheirOwnBytesOnlyAndEndInZeros) {
+  const Bytes file = patterned(100000);
+  memory_.addFile("E1M1.WAD", file);
+  files_.openFile("E1M1.WAD", 1, Access::ReadOnly);
+  const auto expectFileBytes = [&](std::span<const std::uint8_t> got, std::uint64_t position) {
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      const std::uint64_t at = position - 1 + i;
+      ASSERT_EQ(got[i], at < file.size() ? file[at] : 0) << position << " + " << i;
+    }
+  };
+  struct Case {
+    std::uint64_t position;
+    std::size_t size;
+    std::uint64_t asked;  // of the file
+  };
+  // clang-format off
+  const std::vector<Case> cases{
+      {5000,   Files::kBlockBytes, Files::kBlockBytes},  // the whole buffer, every byte read
+      {5000,   10,    0},       // held already
+      {70000,  255,   0},
+      {69000,  20000, 20000},   // partly held: read again, as one block
+      {99995,  20,    20},      // across the end: the missing bytes read as 0
+      {100001, 14,    0},       // wholly past the end, known from the read before
+      {1,      100,   100},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const std::uint64_t before = counting_.asked;
+    const auto got = files_.blockAt(1, c.position, c.size);
+    ASSERT_EQ(got.size(), c.size);
+    expectFileBytes(got, c.position);
+    EXPECT_EQ(counting_.asked - before, c.asked) << c.position;
+  }
+  // The buffer full of the file's bytes, then a byte-wise read near the end refills only its
+  // front: a view across the end still ends in zeros.
+  (void)files_.blockAt(1, 30001, Files::kBlockBytes);
+  (void)files_.readByteAt(1, 99990);
+  const int buffered = counting_.reads;
+  const auto tail = files_.blockAt(1, 99001, 5000);
+  EXPECT_EQ(counting_.reads, buffered);
+  expectFileBytes(tail, 99001);
+  // Past the last position a file can have, the bytes read as 0 too.
+  const auto far = files_.blockAt(1, ~std::uint64_t{0} - 9, 100);
+  ASSERT_EQ(far.size(), 100u);
+  EXPECT_TRUE(std::all_of(far.begin(), far.end(), [](std::uint8_t b) { return b == 0; }));
+  expectFailure([&] { (void)files_.blockAt(1, 0, 4); }, Fault::BadRecordNumber,
+                Operation::ReadBytes, 1);
+}
+
 TEST_F(FilesTest, PositionsBelowOneAreBadRecordNumbers) {
   memory_.addFile("REPORT.TXT", std::string_view("text"));
   files_.openFile("REPORT.TXT", 2, Access::ReadWrite);

@@ -12,7 +12,7 @@ namespace common {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = Files::kBlockBytes;
 // A refill starts at the block boundary below the asked position, so reading backwards
 // a little is served from the buffer too.
 constexpr std::uint64_t kBlock = 4096;
@@ -105,6 +105,41 @@ void Files::readBytesAt(int number, std::uint64_t position, std::span<std::uint8
 
 void Files::readBlockAt(int number, std::uint64_t position, std::span<std::uint8_t> out) {
   read(number, position, out, true);
+}
+
+std::span<const std::uint8_t> Files::blockAt(int number, std::uint64_t position,
+                                             std::size_t count) {
+  Channel& entry = channel(number, Operation::ReadBytes);
+  if (position < 1) throw Failure(Fault::BadRecordNumber, at(Operation::ReadBytes, number));
+  count = std::min(count, kBufferSize);
+  if (count == 0) return {};
+  const std::uint64_t offset = position - 1;
+  // As read: the bytes that would lie past position 2^64 - 1 read as 0.
+  const std::uint64_t last = ~std::uint64_t{0};
+  const std::size_t reachable =
+      count - 1 > last - offset ? static_cast<std::size_t>(last - offset + 1) : count;
+
+  entry.buffer.resize(kBufferSize);
+  if (entry.holds(offset, count) && offset - entry.bufferStart <= kBufferSize - count) {
+    const auto into = static_cast<std::size_t>(offset - entry.bufferStart);
+    // What lies behind the bytes read is 0, in the buffer as in every copy of it.
+    const std::size_t end = into + count;
+    if (end > entry.bufferFilled)
+      std::fill(entry.buffer.begin() + static_cast<std::ptrdiff_t>(entry.bufferFilled),
+                entry.buffer.begin() + static_cast<std::ptrdiff_t>(end), std::uint8_t{0});
+    return {entry.buffer.data() + into, count};
+  }
+  entry.bufferValid = false;
+  std::size_t got = 0;
+  if (auto fault = entry.file->readAt(offset, std::span(entry.buffer.data(), reachable), got))
+    throw Failure(*fault, at(Operation::ReadBytes, number));
+  std::fill(entry.buffer.begin() + static_cast<std::ptrdiff_t>(got),
+            entry.buffer.begin() + static_cast<std::ptrdiff_t>(count), std::uint8_t{0});
+  entry.bufferStart = offset;
+  entry.bufferFilled = got;
+  entry.bufferReachesEnd = got < reachable;
+  entry.bufferValid = true;
+  return {entry.buffer.data(), count};
 }
 
 void Files::read(int number, std::uint64_t position, std::span<std::uint8_t> out, bool once) {

@@ -26,6 +26,11 @@ class Files {
   // readBytesAt for bytes read once, a lump's records: read straight into `out`, however
   // few, unless the channel's buffer holds them already, so no neighbouring bytes are read.
   void readBlockAt(int channel, std::uint64_t position, std::span<std::uint8_t> out);
+  // The same bytes, count of them (at most kBlockBytes), in the channel's own buffer rather
+  // than copied out: read into it, however few, unless it holds them already. The view holds
+  // until the next operation on the channel.
+  static constexpr std::size_t kBlockBytes = 64 * 1024;
+  std::span<const std::uint8_t> blockAt(int channel, std::uint64_t position, std::size_t count);
   void writeBytesAt(int channel, std::uint64_t position, std::span<const std::uint8_t> bytes);
   // The bytes with one write at the file's end as it stands at that moment, on a channel
   // opened for appending. A write cut short takes back the bytes it wrote while the file
