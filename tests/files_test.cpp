@@ -211,46 +211,9 @@ TEST_F(FilesTest, ByteWiseReadsAreServedFromTheBuffer) {
   EXPECT_EQ(counting_.reads - direct, 1);
 }
 
-// A lump's records are read once: a block read asks the file for its own bytes only, however
-// short, and what the buffer already holds is not read again.
-TEST_F(FilesTest, BlockReadsAskForTheirOwnBytesOnly) {
-  const Bytes file = patterned(100000);
-  memory_.addFile("E1M1.WAD", file);
-  files_.openFile("E1M1.WAD", 1, Access::ReadOnly);
-  struct Case {
-    std::uint64_t position;
-    std::size_t size;
-    std::uint64_t asked;  // of the file
-  };
-  // clang-format off
-  const std::vector<Case> cases{
-      {5000, 10, 10},       // a short lump far from anything read
-      {70000, 255, 255},
-      {99995, 20, 20},      // across the end: the missing bytes read as 0
-      {100001, 14, 14},     // wholly past the end
-  };
-  // clang-format on
-  for (const Case& c : cases) {
-    const std::uint64_t before = counting_.asked;
-    Bytes got(c.size);
-    files_.readBlockAt(1, c.position, got);
-    for (std::size_t i = 0; i < c.size; ++i) {
-      const std::uint64_t at = c.position - 1 + i;
-      ASSERT_EQ(got[i], at < file.size() ? file[at] : 0) << c.position << " + " << i;
-    }
-    EXPECT_EQ(counting_.asked - before, c.asked) << c.position;
-  }
-  // Bytes that a byte-wise read brought into the buffer are served from there.
-  (void)files_.readByteAt(1, 20000);
-  const int buffered = counting_.reads;
-  Bytes got(30);
-  files_.readBlockAt(1, 20001, got);
-  EXPECT_EQ(counting_.reads, buffered);
-  EXPECT_TRUE(std::equal(got.begin(), got.end(), file.begin() + 20000));
-}
-
-// The same reads as views into the channel's buffer: the same bytes and the same asking of
-// the file, and zeros behind the file's end even where the buffer held other bytes before.
+// A lump's records are read once, as views into the channel's buffer: a block asks the file
+// for its own bytes only, however short, what the buffer holds is not read again, and zeros
+// lie behind the file's end even where the buffer held other bytes before.
 TEST_F(FilesTest, BlockViewsAskForTheirOwnBytesOnlyAndEndInZeros) {
   const Bytes file = patterned(100000);
   memory_.addFile("E1M1.WAD", file);

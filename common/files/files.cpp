@@ -100,11 +100,7 @@ std::uint64_t Files::fileLength(int number) {
 }
 
 void Files::readBytesAt(int number, std::uint64_t position, std::span<std::uint8_t> out) {
-  read(number, position, out, false);
-}
-
-void Files::readBlockAt(int number, std::uint64_t position, std::span<std::uint8_t> out) {
-  read(number, position, out, true);
+  read(number, position, out);
 }
 
 std::span<const std::uint8_t> Files::blockAt(int number, std::uint64_t position,
@@ -142,7 +138,7 @@ std::span<const std::uint8_t> Files::blockAt(int number, std::uint64_t position,
   return {entry.buffer.data(), count};
 }
 
-void Files::read(int number, std::uint64_t position, std::span<std::uint8_t> out, bool once) {
+void Files::read(int number, std::uint64_t position, std::span<std::uint8_t> out) {
   Channel& entry = channel(number, Operation::ReadBytes);
   if (position < 1) throw Failure(Fault::BadRecordNumber, at(Operation::ReadBytes, number));
   if (out.empty()) return;
@@ -160,7 +156,7 @@ void Files::read(int number, std::uint64_t position, std::span<std::uint8_t> out
     entry.copyHeld(offset, out);
     return;
   }
-  if (once || out.size() >= kDirectRead) {
+  if (out.size() >= kDirectRead) {
     std::size_t got = 0;
     if (auto fault = entry.file->readAt(offset, out, got))
       throw Failure(*fault, at(Operation::ReadBytes, number));

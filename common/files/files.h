@@ -23,12 +23,10 @@ class Files {
   // The bytes at positions position .. position + out.size() - 1; past the end as 0.
   void readBytesAt(int channel, std::uint64_t position, std::span<std::uint8_t> out);
   std::uint8_t readByteAt(int channel, std::uint64_t position);  // served from a buffer
-  // readBytesAt for bytes read once, a lump's records: read straight into `out`, however
-  // few, unless the channel's buffer holds them already, so no neighbouring bytes are read.
-  void readBlockAt(int channel, std::uint64_t position, std::span<std::uint8_t> out);
-  // The same bytes, count of them (at most kBlockBytes), in the channel's own buffer rather
-  // than copied out: read into it, however few, unless it holds them already. The view holds
-  // until the next operation on the channel.
+  // Bytes read once, a lump's records: count of them (at most kBlockBytes) as readBytesAt
+  // gives them, in the channel's own buffer rather than copied out. They are read into it,
+  // however few, unless it holds them already, so no neighbouring bytes are read. The view
+  // holds until the next operation on the channel.
   static constexpr std::size_t kBlockBytes = 64 * 1024;
   std::span<const std::uint8_t> blockAt(int channel, std::uint64_t position, std::size_t count);
   void writeBytesAt(int channel, std::uint64_t position, std::span<const std::uint8_t> bytes);
@@ -49,7 +47,7 @@ class Files {
  private:
   struct Channel;
   Channel& channel(int number, Operation operation);
-  void read(int number, std::uint64_t position, std::span<std::uint8_t> out, bool once);
+  void read(int number, std::uint64_t position, std::span<std::uint8_t> out);
   FileSystem& fileSystem_;
   std::map<int, std::unique_ptr<Channel>> channels_;
 };
