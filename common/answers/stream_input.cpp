@@ -1,9 +1,11 @@
 #include "common/answers/stream_input.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <utility>
 #include <vector>
 
-#include <utility>
 #include "common/text/cp437.h"
 
 namespace common {
@@ -39,6 +41,24 @@ LineInput LineCooker::nextAnswer(Screen& screen) {
 
 LineCooker::Result LineCooker::nextLine() {
   Result result;
+  // Nearly every line is printable ASCII up to its LF (or CR LF) and already read, and
+  // nothing in it is cooked: it is taken as it stands.
+  if (begin_ < end_) {
+    const char* const start = reinterpret_cast<const char*>(buffer_ + begin_);
+    const std::size_t held = end_ - begin_;
+    const std::size_t run = printableRun(std::string_view(start, std::min(held, kMaxLength)));
+    std::size_t ending = 0;  // the bytes of its line end
+    if (run < held && start[run] == '\n') {
+      ending = 1;
+    } else if (run + 1 < held && start[run] == '\r' && start[run + 1] == '\n') {
+      ending = 2;
+    }
+    if (ending != 0) {
+      result.text.assign(start, run);
+      begin_ += run + ending;
+      return result;
+    }
+  }
   bool readAny = false;
   bool pendingReturn = false;  // a CR that is dropped silently only when an LF follows
   bool overflowTold = false;

@@ -66,6 +66,14 @@ void Screen::printItem(std::string_view item, bool lineEnd) {
   // The room check counts every byte of the item, the acting codes included.
   const std::size_t room = static_cast<std::size_t>(kColumns - (column_ - 1));
   if (item.size() > room && column_ != 1) this->lineEnd();
+  if (runs_ && column_ <= kColumns &&
+      item.size() <= static_cast<std::size_t>(kColumns - (column_ - 1)) && printableOrNul(item)) {
+    std::memcpy(rowCells(row_).data() + (column_ - 1), item.data(), item.size());
+    column_ += static_cast<int>(item.size());
+    if (listener_ != nullptr) listener_->shownCellsWritten(item, lineEnd);
+    if (lineEnd) moveDown();
+    return;
+  }
   writeText(item);
   if (lineEnd) this->lineEnd();
 }

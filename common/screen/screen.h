@@ -28,6 +28,12 @@ class ScreenListener {
   }
   // A run whose bytes are all printable ASCII (32 to 126), as nearly every run is.
   virtual void printableCellsWritten(std::string_view bytes) { cellsWritten(bytes); }
+  // Cells of one row whose bytes are printable ASCII or NUL (nearly every name read from a
+  // file), then a move down when `movedDown` is set; by default as the run and the move down.
+  virtual void shownCellsWritten(std::string_view bytes, bool movedDown) {
+    cellsWritten(bytes);
+    if (movedDown) this->movedDown();
+  }
   // Rows of printable ASCII, an LF for each move down between them (writePlainRows), heard
   // by a listener that takes runs; by default as the runs and moves down they are made of.
   virtual void printableRowsWritten(std::string_view rows);
@@ -46,7 +52,8 @@ class Screen {
   void setListener(ScreenListener* listener);
 
   // One printed item: the room check, its bytes (the ten control codes act), then an
-  // optional line end.
+  // optional line end. An item of printable ASCII and NUL that fits in the row, as nearly
+  // every name is, goes to a listener that takes runs as one run with its line end.
   void printItem(std::string_view item, bool lineEnd);
   // The same for an item whose every byte is printable ASCII (32 to 126): a label or a
   // count, which needs no look at its bytes and, when it fits in the row, goes to the

@@ -1,5 +1,6 @@
 #include "common/screen/transcript.h"
 
+#include <cstring>
 #include <utility>
 
 #include "common/text/cp437.h"
@@ -38,6 +39,22 @@ void TranscriptWriter::cellsWritten(std::string_view bytes) {
     out_.append(glyphs, static_cast<std::size_t>(end - glyphs));
     bytes.remove_prefix(cells.size());
   }
+  added();
+}
+
+// Printable bytes are their own glyphs and a NUL's glyph is a blank: the row's bytes and its
+// LF go in with one append.
+void TranscriptWriter::shownCellsWritten(std::string_view bytes, bool movedDown) {
+  char glyphs[Screen::kColumns + 1];
+  while (bytes.size() > Screen::kColumns) {  // never from the screen, which gives one row
+    cellsWritten(bytes.substr(0, Screen::kColumns));
+    bytes.remove_prefix(Screen::kColumns);
+  }
+  std::memcpy(glyphs, bytes.data(), bytes.size());
+  blankNuls(glyphs, bytes.size());
+  std::size_t size = bytes.size();
+  if (movedDown) glyphs[size++] = '\n';
+  out_.append(glyphs, size);
   added();
 }
 

@@ -29,6 +29,7 @@ class TranscriptWriter final : public ScreenListener {
     out_.append(bytes);  // each byte is its own glyph
     added();
   }
+  void shownCellsWritten(std::string_view bytes, bool movedDown) override;
   void printableRowsWritten(std::string_view rows) override {
     out_.append(rows);  // each byte its own glyph, each LF the move down it stands for
     added();

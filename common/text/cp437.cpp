@@ -163,4 +163,48 @@ std::size_t printableRun(std::string_view text) {
   return i;
 }
 
+namespace {
+
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+// The high bit of each NUL byte of the word, and of no other: the low seven bits of a byte
+// plus 127 never carry into the next byte, and reach the high bit unless all are zero.
+std::uint64_t nulBytes(std::uint64_t word) {
+  return ~(((word & ~kHighBits) + 0x7F * kEachByte) | word) & kHighBits;
+}
+
+}  // namespace
+
+bool printableOrNul(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    word |= nulBytes(word) >> 2;  // each NUL made a blank, 0x20
+    // With the high bits clear, adding 0x60 reaches a byte's high bit from 0x20 on, and adding
+    // 1 from 0x7F on; neither carries into the next byte.
+    const std::uint64_t low = word & ~kHighBits;
+    const std::uint64_t fromBlank = (low + 0x60 * kEachByte) & kHighBits;
+    const std::uint64_t fromDelete = (low + kEachByte) & kHighBits;
+    if ((word & kHighBits) != 0 || fromBlank != kHighBits || fromDelete != 0) return false;
+  }
+  for (; i < text.size(); ++i)
+    if (bytes[i] != 0 && !isPrintableAscii(bytes[i])) return false;
+  return true;
+}
+
+void blankNuls(char* bytes, std::size_t size) {
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    word |= nulBytes(word) >> 2;
+    std::memcpy(bytes + i, &word, 8);
+  }
+  for (; i < size; ++i)
+    if (bytes[i] == '\0') bytes[i] = ' ';
+}
+
 }  // namespace common

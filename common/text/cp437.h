@@ -64,5 +64,10 @@ inline bool isPrintableAscii(std::uint8_t byte) { return byte >= 0x20 && byte < 
 // How many bytes from the start of the text are printable ASCII, nearly all of every text
 // printed; looked at eight at a time.
 std::size_t printableRun(std::string_view text);
+// Whether every byte of the text is printable ASCII or NUL (whose glyph is a blank), as the
+// bytes of nearly every name read from a file are; looked at eight at a time.
+bool printableOrNul(std::string_view text);
+// Makes each NUL of the bytes a blank, its glyph.
+void blankNuls(char* bytes, std::size_t size);
 
 }  // namespace common
