@@ -12,6 +12,8 @@
 
 #include "common/answers/answer_echo.h"
 #include "common/screen/printed_lines.h"
+#include "common/screen/transcript.h"
+#include "common/text/cp437.h"
 #include "common/text/number_text.h"
 #include "tests/support/golden.h"
 
@@ -307,6 +309,98 @@ TEST(PlainItems, PrintAsPrintItemDoes) {
       EXPECT_EQ(general.column(), plain.column());
       EXPECT_EQ(generalCells.events, plainCells.events);
       EXPECT_EQ(generalRuns.flat(), plainRuns.flat());
+    }
+  }
+}
+
+// A listener that hears every cell one by one and tells a transcript of it: the way each
+// byte takes when no run is looked at as a whole.
+class CellByCellTranscript final : public common::ScreenListener {
+ public:
+  explicit CellByCellTranscript(std::string& out) : transcript_(out) {}
+  void cellWritten(std::uint8_t byte) override { transcript_.cellWritten(byte); }
+  void movedDown() override { transcript_.movedDown(); }
+  void cleared() override { transcript_.cleared(); }
+  void beeped() override { events += '\a'; }
+  std::string events;
+
+ private:
+  common::TranscriptWriter transcript_;
+};
+
+// Names read from a file are printed as items of any bytes. Those of printable bytes and
+// NULs that fit in the row go in as one run; every name must leave the cells, the cursor
+// and the transcript that printing it byte by byte leaves, from any column.
+TEST(NameItems, PrintAsByteByByteDoes) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* name;
+    int startColumn;
+    std::string item;
+    bool lineEnd;
+  };
+  // clang-format off
+  const std::vector<Case> cases{
+      {"PaddedWithNuls",        1,  "THINGS\0\0"s,         true},
+      {"AllEightPrintable",     1,  "LINEDEFS"s,           true},
+      {"NulsBetween",           5,  "E1\0M1\0\0X"s,        true},
+      {"OnlyNuls",              1,  "\0\0\0\0\0\0\0\0"s,   true},
+      {"EndsTheRowExactly",     73, "SECTORS\0"s,          true},
+      {"OneTooLongStartsTheNextRow", 74, "SECTORS\0"s,     true},
+      {"BehindAFullRow",        81, "MAP01\0\0\0"s,        true},
+      {"WithoutLineEnd",        10, "REJECT\0\0"s,         false},
+      {"EmptyWithLineEnd",      30, ""s,                   true},
+      {"HighBytesAreGlyphs",    1,  "\x80\xE9\xFF\0AB\0\0"s, true},
+      {"DeleteIsAGlyph",        1,  "AB\x7F\0\0\0\0\0"s,   true},
+      {"BellActs",              1,  "A\aB\0\0\0\0\0"s,     true},
+      {"LineFeedActs",          40, "AB\nCD\0\0\0"s,       true},
+      {"TabActs",               3,  "A\tB\0\0\0\0\0"s,     true},
+      {"CursorCodesAct",        20, "\x1D\x1D\x1E" "AB\0\0\0"s, true},
+      {"ClearActs",             1,  "AB\x0C" "CD\0\0\0"s,  true},
+      {"LongerThanTheRow",      1,  std::string(85, 'N') + "\0"s, true},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string runsOut, cellsOut;
+    common::TranscriptWriter runs(runsOut);
+    CellByCellTranscript cells(cellsOut);
+    Screen fast, slow;
+    fast.setListener(&runs);
+    slow.setListener(&cells);
+    for (Screen* screen : {&fast, &slow}) {
+      // Rows above, and the bottom row, so that a line end scrolls.
+      for (int r = 0; r < 30; ++r) screen->printItem("above " + std::to_string(r), true);
+      screen->moveToColumn(c.startColumn == 81 ? 80 : c.startColumn);
+      if (c.startColumn == 81) screen->printItem("Z", false);
+      screen->printItem(c.item, c.lineEnd);
+      screen->printItem("after", true);
+    }
+    testsupport::expectSameText(slow.dump(), fast.dump());
+    EXPECT_EQ(slow.row(), fast.row());
+    EXPECT_EQ(slow.column(), fast.column());
+    EXPECT_EQ(cellsOut, runsOut);
+    for (int r = 1; r <= Screen::kRows; ++r) EXPECT_EQ(slow.rowText(r), fast.rowText(r)) << r;
+  }
+}
+
+// The test for NULs and printable bytes takes eight bytes at a time: every byte value, in
+// every place of a word and in the tail, is sorted as the bytewise rule sorts it.
+TEST(NameItems, PrintableOrNulAndBlankedNulsByteByByte) {
+  for (int value = 0; value < 256; ++value) {
+    const auto byte = static_cast<char>(value);
+    const bool expected = value == 0 || common::isPrintableAscii(static_cast<std::uint8_t>(value));
+    for (std::size_t at = 0; at < 11; ++at) {
+      std::string text(11, 'A');
+      text[at] = byte;
+      if (at != 3) text[3] = '\0';
+      EXPECT_EQ(expected, common::printableOrNul(text)) << value << " at " << at;
+      std::string blanked = text;
+      common::blankNuls(blanked.data(), blanked.size());
+      std::string byHand = text;
+      for (char& ch : byHand)
+        if (ch == '\0') ch = ' ';
+      EXPECT_EQ(byHand, blanked) << value << " at " << at;
     }
   }
 }

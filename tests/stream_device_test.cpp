@@ -9,13 +9,16 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/answers/stream_input.h"
 #include "common/console/console.h"
 #include "common/program/failure.h"
 #include "testing/fake_device.h"
@@ -117,6 +120,10 @@ const LineCase kLineCases[] = {
      {std::string(255, 'x'), "y"},
      1},
     {"Exactly255Fit", std::string(255, 'x') + "\n", {std::string(255, 'x')}, 0},
+    {"Exactly255WithCarriageReturn", std::string(255, 'x') + "\r\n", {std::string(255, 'x')}, 0},
+    {"OneOver255CutWithOneBeep", std::string(256, 'x') + "\r\n", {std::string(255, 'x')}, 1},
+    {"PrintableThenControlByte", "abc\x01\n", {"abc"}, 1},
+    {"PrintableThenUtf8", "ab\xc3\xa9\n", {"ab\x82"}, 0},
     // 250 + a Tab's 6 blanks would be 256: the Tab is refused whole, later bytes still fit.
     {"TabThatDoesNotFitIsRefused", k250 + "\tab\n", {k250 + "ab"}, 1},
 };
@@ -164,6 +171,43 @@ TEST_P(StreamLines, FakeLinesAreTakenTheSameWayWithBeeps) {
   }
   // A last line without its LF gets one from the script, which can only end a dangling CR.
   EXPECT_EQ(c.beeps - (c.input.ends_with("\r") ? 1 : 0), beeps);
+}
+
+// Where a line stands in the bytes read must not change how it is taken: the input handed
+// over all at once, and one byte a read (so that no line is ever wholly at hand), give the
+// same answers and the same beeps.
+class ChunkedBytes final : public common::ByteSource {
+ public:
+  ChunkedBytes(std::string bytes, std::size_t each) : bytes_(std::move(bytes)), each_(each) {}
+  std::size_t read(std::uint8_t* buffer, std::size_t size, bool&) override {
+    const std::size_t n = std::min({size, each_, bytes_.size() - at_});
+    std::memcpy(buffer, bytes_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t each_;
+  std::size_t at_ = 0;
+};
+
+TEST_P(StreamLines, OneByteAReadGivesTheSameAnswersAndBeeps) {
+  const LineCase& c = GetParam();
+  for (std::size_t each : {std::size_t{1}, std::size_t{4096}}) {
+    SCOPED_TRACE(each);
+    ChunkedBytes source(c.input, each);
+    int beeps = 0;
+    common::LineCooker cooker(source, [&beeps] { ++beeps; });
+    std::vector<std::string> answers;
+    for (int guard = 0; guard < 100; ++guard) {
+      common::LineCooker::Result line = cooker.nextLine();
+      if (line.status == common::LineCooker::Result::Status::EndOfInput) break;
+      answers.push_back(line.text);
+    }
+    EXPECT_EQ(c.answers, answers);
+    EXPECT_EQ(c.beeps, beeps);
+  }
 }
 
 // clang-format off
