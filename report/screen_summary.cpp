@@ -80,6 +80,24 @@ std::string_view labelLine(std::size_t row) {
   return kLines[row];
 }
 
+// What comes before each row of counts, formed once: a blank line, the row's heading and its
+// label line, each with its line end.
+const common::FixedRows& rowLead(std::size_t row) {
+  static_assert(kRows.size() == 3);
+  static const std::array<common::FixedRows, kRows.size()> kLeads = [] {
+    std::array<std::string, kRows.size()> leads;
+    for (std::size_t r = 0; r < kRows.size(); ++r) {
+      std::string& lead = leads[r];
+      lead.reserve(128);
+      lead.append("\n").append(core::sectionHeading(kRows[r].section)).append("\n");
+      lead.append(labelLine(r)).append("\n");
+    }
+    return std::array<common::FixedRows, kRows.size()>{
+        common::FixedRows(leads[0]), common::FixedRows(leads[1]), common::FixedRows(leads[2])};
+  }();
+  return kLeads[row];
+}
+
 // Value i of a row stands in column 4i + 1 and shows only the last four characters of
 // its short form, so a five-digit count loses its first digit.
 void printRow(common::PrintedLines& lines, std::span<const Column> columns,
@@ -132,9 +150,7 @@ void showGroupSummary(common::Console& console, const core::MapTexts& texts,
 
   screens::printStarts(lines, tally);
   for (std::size_t r = 0; r < kRows.size(); ++r) {
-    lines.lineEnd();
-    lines.print(core::sectionHeading(kRows[r].section), true);
-    lines.print(labelLine(r), true);
+    lines.printRows(rowLead(r));
     printRow(lines, kRows[r].columns, tally);
   }
   console.printLines(lines);

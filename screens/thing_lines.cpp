@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 namespace screens {
 
@@ -37,6 +38,18 @@ std::string_view skillLine(int group) { return kSkillLines[static_cast<std::size
 
 void printStarts(common::PrintedLines& lines, const core::ThingTally& tally) {
   lines.print(core::sectionHeading(core::Section::Starts), true);
+  // The starts line nearly always fits in its row, and is then its items side by side.
+  char line[kStartsLine.size() * 48];  // each text under 24 bytes, each count at most 25
+  std::size_t size = 0;
+  for (const StartItem& item : kStartsLine) {
+    std::memcpy(line + size, item.text.data(), item.text.size());
+    size += item.text.size();
+    size += common::putCountItem(tally[item.counter], line + size);
+  }
+  if (size <= static_cast<std::size_t>(common::PrintedLines::kColumns)) {
+    lines.print(std::string_view(line, size), true);
+    return;
+  }
   for (const StartItem& item : kStartsLine) {
     lines.print(item.text, false);
     lines.printCount(tally[item.counter], &item == &kStartsLine.back());

@@ -488,6 +488,52 @@ TEST(PrintedLines, WriteAsPlainItemsDo) {
 
 // Lines laid out for one column but written with the cursor in another are written as
 // their text would be, wrapped where they no longer fit, and never past a row's end.
+// Fixed rows formed once lay out as their pieces printed one by one with their line ends,
+// from any column: taken whole when they fit, piece by piece when they do not.
+TEST(PrintedLines, FixedRowsLayOutAsTheirPieces) {
+  struct Case {
+    const char* name;
+    int startColumn;
+    std::string rows;
+  };
+  // clang-format off
+  const std::vector<Case> cases{
+      {"HeadingAndLabels",        1,  "\nMONSTERS\n GAR GRL GOL\n"},
+      {"NoLineEnd",               10, "just one piece"},
+      {"OnlyLineEnds",            5,  "\n\n\n"},
+      {"EndsWithoutLineEnd",      1,  "AMMO\n GAU ECB"},
+      {"FirstPieceFillsTheRow",   76, "abcde\nnext\n"},
+      {"FirstPieceOneTooLong",    77, "abcde\nnext\n"},
+      {"FromBehindAFullRow",      81, "abc\ndef\n"},
+      {"EmptyFirstPieceBehindAFullRow", 81, "\nabc\n"},
+      {"LaterRowWiderThanTheScreen", 1, "top\n" + repeat('w', 85) + "\nend"},
+      {"LaterRowAsWideAsTheScreen",  1, "top\n" + k80 + "\nend\n"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    common::PrintedLines pieces(c.startColumn);
+    for (std::size_t at = 0;;) {
+      const std::size_t lf = std::min(c.rows.find('\n', at), c.rows.size());
+      pieces.print(std::string_view(c.rows).substr(at, lf - at), lf < c.rows.size());
+      if (lf == c.rows.size()) break;
+      at = lf + 1;
+    }
+    pieces.print("|", false);  // where the cursor stands afterwards
+    common::PrintedLines whole(c.startColumn);
+    const common::FixedRows fixed(c.rows);
+    whole.printRows(fixed);
+    whole.print("|", false);
+    EXPECT_EQ(pieces.rows(), whole.rows());
+    EXPECT_EQ(std::vector<std::size_t>(pieces.lineEnds().begin(), pieces.lineEnds().end()),
+              std::vector<std::size_t>(whole.lineEnds().begin(), whole.lineEnds().end()));
+    // Behind them, laid out again from the cursor, both go on alike.
+    pieces.print(k75, true);
+    whole.print(k75, true);
+    EXPECT_EQ(pieces.rows(), whole.rows());
+  }
+}
+
 TEST(PrintedLines, WrittenFromAnotherColumnWriteAsText) {
   common::PrintedLines lines(1);
   lines.print(k80, true);

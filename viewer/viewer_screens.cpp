@@ -58,6 +58,23 @@ constexpr std::array kRows{countRow(core::Section::Monsters), countRow(core::Sec
 // A row holds at most 20 cells, the width of the screen.
 static_assert(kRows[0].cells <= 20 && kRows[1].cells <= 20 && kRows[2].cells <= 20);
 
+// The heading and the label line of a row of counts, each with its line end, formed once.
+const common::FixedRows& rowLead(std::size_t row) {
+  static_assert(kRows.size() == 3);
+  static const std::array<common::FixedRows, kRows.size()> kLeads = [] {
+    std::array<std::string, kRows.size()> leads;
+    for (std::size_t r = 0; r < kRows.size(); ++r) {
+      std::string& lead = leads[r];
+      lead.reserve(128);
+      lead.append(core::sectionHeading(kRows[r].section)).append("\n");
+      lead.append(core::labelLine(kRows[r].section)).append("\n");
+    }
+    return std::array<common::FixedRows, kRows.size()>{
+        common::FixedRows(leads[0]), common::FixedRows(leads[1]), common::FixedRows(leads[2])};
+  }();
+  return kLeads[row];
+}
+
 // The short form of a map's number. The digits of a marker name nearly always read as a
 // whole number, and a whole single below 10^7 is written as the whole number it holds,
 // without the general single's rounding work.
@@ -101,10 +118,9 @@ void showGroupScreen(Console& console, const ViewerSession& session, int group,
 
   // Under a row's heading its labels (" GAR FGR ... UW  UWG ..."), then its counts.
   // Counts above 9999 lose their leading digits rather than push the row out of line.
-  for (const CountRow& row : kRows) {
-    lines.print(core::sectionHeading(row.section), true);
-    lines.print(core::labelLine(row.section), true);
-    lines.printCountRow(std::span(tally.counts).subspan(row.first, row.cells));
+  for (std::size_t r = 0; r < kRows.size(); ++r) {
+    lines.printRows(rowLead(r));
+    lines.printCountRow(std::span(tally.counts).subspan(kRows[r].first, kRows[r].cells));
     lines.lineEnd();
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "common/screen/screen.h"
 #include "common/text/number_text.h"
@@ -74,6 +75,48 @@ void PrintedLines::printAcrossRows(std::string_view item) {
     append(part);
     column_ += static_cast<int>(part.size());
     item.remove_prefix(part.size());
+  }
+}
+
+FixedRows::FixedRows(std::string rowText) : text(std::move(rowText)) {
+  assert(std::all_of(text.begin(), text.end(), [](char c) {
+    return c == '\n' || isPrintableAscii(static_cast<std::uint8_t>(c));
+  }));
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != '\n') continue;
+    if (lineEnds.empty()) {
+      firstRow = i - start;
+    } else if (i - start > static_cast<std::size_t>(PrintedLines::kColumns)) {
+      laterRowsFit = false;
+    }
+    if (i < text.size()) lineEnds.push_back(i);
+    start = i + 1;
+  }
+}
+
+void PrintedLines::printRows(const FixedRows& rows) {
+  const std::string_view text = rows.text;
+  if (rows.firstRow > room() || !rows.laterRowsFit) {
+    // A piece that does not fit in the rest of its row: each one the general way.
+    for (std::size_t at = 0;;) {
+      const std::size_t lf = std::min(text.find('\n', at), text.size());
+      print(text.substr(at, lf - at), lf < text.size());
+      if (lf == text.size()) return;
+      at = lf + 1;
+    }
+  }
+  if (bytes_.size() - size_ < text.size()) grow(text.size());
+  std::memcpy(bytes_.data() + size_, text.data(), text.size());
+  for (const std::size_t end : rows.lineEnds) {
+    if (lines_ == lineEnds_.size()) grow(0);
+    lineEnds_[lines_++] = size_ + end;
+  }
+  size_ += text.size();
+  if (rows.lineEnds.empty()) {
+    column_ += static_cast<int>(text.size());
+  } else {
+    column_ = 1 + static_cast<int>(text.size() - (rows.lineEnds.back() + 1));
   }
 }
 

@@ -30,6 +30,17 @@ inline std::size_t putCountItem(std::uint64_t count, char* out) {
 // without its line end: written at `line` (room for 80 bytes); returns its length.
 std::size_t putCountRow(std::span<const std::uint64_t> counts, char* line);
 
+// Fixed rows of a screen, formed once: printable ASCII with an LF for each line end, and
+// where each LF stands, so that PrintedLines takes them without looking at their bytes.
+struct FixedRows {
+  explicit FixedRows(std::string rowText);
+
+  std::string text;
+  std::vector<std::size_t> lineEnds;  // where in text each LF stands
+  std::size_t firstRow = 0;           // the bytes before the first LF (all of text without one)
+  bool laterRowsFit = true;           // every row after the first within the screen's width
+};
+
 class PrintedLines {
  public:
   static constexpr int kColumns = 80;  // the screen's width
@@ -61,6 +72,9 @@ class PrintedLines {
     char item[32];
     print(std::string_view(item, putCountItem(count, item)), lineEnd);
   }
+  // Fixed rows of a screen formed once (FixedRows), laid out as print and lineEnd lay out
+  // their pieces; taken whole when the first piece fits in the rest of its row.
+  void printRows(const FixedRows& rows);
   void printNumber(std::int64_t value, bool lineEnd);         // a whole value, then one blank
   void printCountRow(std::span<const std::uint64_t> counts);  // then a line end
   void lineEnd() {
