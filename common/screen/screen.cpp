@@ -173,21 +173,19 @@ void Screen::writeLines(const PrintedLines& lines) {
   }
   // Laid out from this column, every row fits in the rest of its row of the screen; a row
   // is still never written past its end.
-  std::uint8_t* cells = rowCells(row_).data();
-  const auto putRow = [&](std::size_t start, std::size_t end) {
-    const std::size_t room =
-        column_ > kColumns ? 0 : static_cast<std::size_t>(kColumns - (column_ - 1));
-    const std::size_t size = std::min(end - start, room);
-    std::memcpy(cells + (column_ - 1), rows.data() + start, size);
-    column_ += static_cast<int>(size);
-  };
+  const char* const text = rows.data();
+  std::uint8_t* cells = rowCells(row_).data() + (column_ - 1);
+  std::size_t room = column_ > kColumns ? 0 : static_cast<std::size_t>(kColumns - (column_ - 1));
   std::size_t start = 0;
   for (const std::size_t end : lines.lineEnds()) {
-    putRow(start, end);
+    std::memcpy(cells, text + start, std::min(end - start, room));
     cells = moveDown();
+    room = kColumns;
     start = end + 1;
   }
-  putRow(start, rows.size());
+  const std::size_t last = std::min(rows.size() - start, room);
+  std::memcpy(cells, text + start, last);
+  column_ += static_cast<int>(last);
   if (listener_ != nullptr && !rows.empty()) listener_->printableRowsWritten(rows);
 }
 
@@ -256,9 +254,10 @@ std::uint8_t* Screen::moveDown() {
     ++row_;
     return rowCells(row_).data();
   }
-  // Only the print area scrolls; row 25 keeps what it holds.
+  // Only the print area scrolls; row 25 keeps what it holds. The top row, blanked, becomes
+  // row 24.
+  std::uint8_t* cells = cells_[top_].data();
   top_ = top_ + 1 == kPrintRows ? 0 : top_ + 1;
-  std::uint8_t* cells = rowCells(kPrintRows).data();
   std::memset(cells, kBlank, kColumns);
   return cells;
 }
