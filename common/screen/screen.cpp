@@ -93,6 +93,15 @@ void Screen::printPlainItem(std::string_view item, bool lineEnd) {
 }
 
 void Screen::writeText(std::string_view text) {
+  // Nearly every text (a prompt, "? ") is printable and fits in the rest of its row: one run.
+  if (runs_ && column_ <= kColumns &&
+      text.size() <= static_cast<std::size_t>(kColumns - (column_ - 1)) &&
+      printableRun(text) == text.size()) {
+    std::memcpy(rowCells(row_).data() + (column_ - 1), text.data(), text.size());
+    column_ += static_cast<int>(text.size());
+    if (listener_ != nullptr && !text.empty()) listener_->printableCellsWritten(text);
+    return;
+  }
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   std::size_t i = 0;
   while (i < text.size()) {
