@@ -98,15 +98,35 @@ const common::FixedRows& rowLead(std::size_t row) {
   return kLeads[row];
 }
 
+// Where the values of a row come from, formed once: the counter of each column, and the
+// column of FB, which no counter feeds (none when it is past the row's end).
+struct RowSources {
+  std::array<std::size_t, 20> counter{};  // the FB column reads counter 0, then FB over it
+  std::size_t fbColumn = 20;
+};
+constexpr RowSources rowSources(std::span<const Column> columns) {
+  RowSources sources;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].counter) {
+      sources.counter[i] = static_cast<std::size_t>(*columns[i].counter);
+    } else {
+      sources.fbColumn = i;
+    }
+  }
+  return sources;
+}
+constexpr std::array<RowSources, 3> kRowSources{
+    rowSources(kMonsterColumns), rowSources(kAmmoColumns), rowSources(kOtherColumns)};
+
 // Value i of a row stands in column 4i + 1 and shows only the last four characters of
 // its short form, so a five-digit count loses its first digit.
-void printRow(common::PrintedLines& lines, std::span<const Column> columns,
-              const core::ThingTally& tally) {
-  std::array<std::uint64_t, 20> values;  // only the first columns.size() are read
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    values[i] = columns[i].counter ? tally[*columns[i].counter] : tally.fb;
-  }
-  lines.printCountRow(std::span(values).first(columns.size()));
+void printRow(common::PrintedLines& lines, std::size_t row, const core::ThingTally& tally) {
+  const std::size_t size = kRows[row].columns.size();
+  const RowSources& sources = kRowSources[row];
+  std::array<std::uint64_t, 20> values;  // only the first `size` are read
+  for (std::size_t i = 0; i < size; ++i) values[i] = tally.counts[sources.counter[i]];
+  if (sources.fbColumn < size) values[sources.fbColumn] = tally.fb;
+  lines.printCountRow(std::span(values).first(size));
 }
 
 // The last `count` bytes of a text, all of it when it is shorter.
@@ -151,7 +171,7 @@ void showGroupSummary(common::Console& console, const core::MapTexts& texts,
   screens::printStarts(lines, tally);
   for (std::size_t r = 0; r < kRows.size(); ++r) {
     lines.printRows(rowLead(r));
-    printRow(lines, kRows[r].columns, tally);
+    printRow(lines, r, tally);
   }
   console.printLines(lines);
 }
