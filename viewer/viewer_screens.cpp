@@ -99,19 +99,30 @@ std::string mapNumberLine(const core::MapId& mapId) {
   return "MAP" + common::rightPart(mapNumberForm(mapId.mapNumber), 2);
 }
 
-}  // namespace
+// The lines of a group screen that depend on the map alone, formed once for its screens.
+struct MapLines {
+  std::string heading;  // one item, so a long name breaks only at the screen's edge
+  std::string episode;  // empty when the map has no episode
+  std::string mapNumber;
+};
 
-void showGroupScreen(Console& console, const ViewerSession& session, int group,
-                     const core::ThingTally& tally) {
-  // One item, so a long name breaks only at the screen's edge.
-  const std::string heading =
+MapLines mapLines(const ViewerSession& session) {
+  MapLines lines;
+  lines.heading =
       (session.multiplayer == core::Multiplayer::Include ? "* " : "") + session.bareWadName;
-  console.printText(heading, LineEnd::Yes);
+  if (session.mapId.episode > 0) lines.episode = episodeLine(session.mapId);
+  if (session.mapId.mapNumber > 0) lines.mapNumber = mapNumberLine(session.mapId);
+  return lines;
+}
+
+void showGroupScreen(Console& console, const MapLines& map, int group,
+                     const core::ThingTally& tally) {
+  console.printText(map.heading, LineEnd::Yes);
 
   // The rest, all printable, is laid out first and printed in one go.
   common::PrintedLines& lines = console.linesHere();
-  if (session.mapId.episode > 0) lines.print(episodeLine(session.mapId), true);
-  if (session.mapId.mapNumber > 0) lines.print(mapNumberLine(session.mapId), true);
+  if (!map.episode.empty()) lines.print(map.episode, true);
+  if (!map.mapNumber.empty()) lines.print(map.mapNumber, true);
   lines.print(screens::skillLine(group), true);
   screens::printStarts(lines, tally);
   lines.lineEnd();
@@ -132,16 +143,24 @@ void showGroupScreen(Console& console, const ViewerSession& session, int group,
   console.printLines(lines);
 }
 
+}  // namespace
+
+void showGroupScreen(Console& console, const ViewerSession& session, int group,
+                     const core::ThingTally& tally) {
+  showGroupScreen(console, mapLines(session), group, tally);
+}
+
 void showThingScreens(Console& console, const ViewerSession& session, core::ThingTallies& tallies) {
   console.clearScreen();
   int lastShown = 0;
   for (int group = 1; group <= 3; ++group) {
     if (core::selects(session.skillChoice, group)) lastShown = group;
   }
+  const MapLines map = mapLines(session);
   for (int group = 1; group <= 3; ++group) {
     if (!core::selects(session.skillChoice, group)) continue;
     if (group > 1) console.clearScreen();
-    showGroupScreen(console, session, group, tallies[static_cast<std::size_t>(group - 1)]);
+    showGroupScreen(console, map, group, tallies[static_cast<std::size_t>(group - 1)]);
     if (group < lastShown) enterPause(console);
   }
   core::clearThingTallies(tallies);
