@@ -395,8 +395,8 @@ TEST(NameItems, PrintableOrNulAndBlankedNulsByteByByte) {
       text[at] = byte;
       if (at != 3) text[3] = '\0';
       EXPECT_EQ(expected, common::printableOrNul(text)) << value << " at " << at;
-      std::string blanked = text;
-      common::blankNuls(blanked.data(), blanked.size());
+      std::string blanked(text.size(), '?');
+      common::copyBlankingNuls(text, blanked.data());
       std::string byHand = text;
       for (char& ch : byHand)
         if (ch == '\0') ch = ' ';

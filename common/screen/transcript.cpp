@@ -1,6 +1,5 @@
 #include "common/screen/transcript.h"
 
-#include <cstring>
 #include <utility>
 
 #include "common/text/cp437.h"
@@ -50,8 +49,7 @@ void TranscriptWriter::shownCellsWritten(std::string_view bytes, bool movedDown)
     cellsWritten(bytes.substr(0, Screen::kColumns));
     bytes.remove_prefix(Screen::kColumns);
   }
-  std::memcpy(glyphs, bytes.data(), bytes.size());
-  blankNuls(glyphs, bytes.size());
+  copyBlankingNuls(bytes, glyphs);
   std::size_t size = bytes.size();
   if (movedDown) glyphs[size++] = '\n';
   out_.append(glyphs, size);

@@ -195,16 +195,16 @@ bool printableOrNul(std::string_view text) {
   return true;
 }
 
-void blankNuls(char* bytes, std::size_t size) {
+void copyBlankingNuls(std::string_view bytes, char* out) {
+  const char* const from = bytes.data();
   std::size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
+  for (; i + 8 <= bytes.size(); i += 8) {
     std::uint64_t word;
-    std::memcpy(&word, bytes + i, 8);
+    std::memcpy(&word, from + i, 8);
     word |= nulBytes(word) >> 2;
-    std::memcpy(bytes + i, &word, 8);
+    std::memcpy(out + i, &word, 8);
   }
-  for (; i < size; ++i)
-    if (bytes[i] == '\0') bytes[i] = ' ';
+  for (; i < bytes.size(); ++i) out[i] = from[i] == '\0' ? ' ' : from[i];
 }
 
 }  // namespace common

@@ -67,7 +67,7 @@ std::size_t printableRun(std::string_view text);
 // Whether every byte of the text is printable ASCII or NUL (whose glyph is a blank), as the
 // bytes of nearly every name read from a file are; looked at eight at a time.
 bool printableOrNul(std::string_view text);
-// Makes each NUL of the bytes a blank, its glyph.
-void blankNuls(char* bytes, std::size_t size);
+// Copies the bytes to `out` (room for all of them) with each NUL made a blank, its glyph.
+void copyBlankingNuls(std::string_view bytes, char* out);
 
 }  // namespace common
