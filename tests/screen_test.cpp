@@ -601,10 +601,13 @@ TEST(PrintedLines, CountForms) {
     lines.printCount(count, false);
     EXPECT_EQ(form, lines.rows()) << count;
   }
-  // Whole values keep every digit, as their short form does.
-  for (std::int64_t value : {std::int64_t{0}, std::int64_t{7}, std::int64_t{-7}, std::int64_t{1000},
-                             std::int64_t{4294967295}, std::numeric_limits<std::int64_t>::max(),
-                             std::numeric_limits<std::int64_t>::min()}) {
+  // Whole values keep every digit, as their short form does, on either side of 1000 (below
+  // it they are laid out as small counts) and of 0.
+  for (std::int64_t value :
+       {std::int64_t{0}, std::int64_t{7}, std::int64_t{-1}, std::int64_t{-7}, std::int64_t{9},
+        std::int64_t{10}, std::int64_t{99}, std::int64_t{100}, std::int64_t{999},
+        std::int64_t{1000}, std::int64_t{-999}, std::int64_t{4294967295},
+        std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()}) {
     common::PrintedLines lines;
     lines.printNumber(value, false);
     EXPECT_EQ(common::shortForm(value) + " ", lines.rows()) << value;

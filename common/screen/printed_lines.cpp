@@ -121,6 +121,11 @@ void PrintedLines::printRows(const FixedRows& rows) {
 }
 
 void PrintedLines::printNumber(std::int64_t value, bool lineEnd) {
+  // Below 1000 a whole value's short form is a small count's: a blank and its digits.
+  if (value >= 0 && value < 1000) {
+    printCount(static_cast<std::uint64_t>(value), lineEnd);
+    return;
+  }
   const NumberText form = wholeText(value);
   const std::string_view text = form.view();
   char item[sizeof(NumberText) + 1];
