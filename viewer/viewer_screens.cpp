@@ -18,7 +18,7 @@ using core::Counter;
 
 void enterPause(Console& console) {
   const std::string answer = console.askText("<enter>");
-  if (common::upperCase(answer) == "QUIT") console.endProgram();
+  if (answer.size() == 4 && common::upperCase(answer) == "QUIT") console.endProgram();
 }
 
 void showLumpLine(Console& console, const core::LumpEntry& entry) {
