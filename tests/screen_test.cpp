@@ -623,6 +623,42 @@ TEST(PrintedLines, CountForms) {
   EXPECT_EQ(0u, common::putCountRow({}, line));
 }
 
+// A row of counts laid out ahead, from the start of a row or behind other items, shows what
+// the Console's row of counts, one printed item and a line end, shows.
+TEST(PrintedLines, CountRowsShowAsTheirPrintedItem) {
+  const std::vector<std::vector<std::uint64_t>> rowsOfCounts{
+      {},
+      {3},
+      {0, 5, 42, 999, 1000, 12345, 10000000, 3},
+      std::vector<std::uint64_t>(20, 7),
+      std::vector<std::uint64_t>(25, 123456),  // cut to 20 cells
+  };
+  for (int startColumn : {1, 5, 60, 81}) {
+    for (const auto& counts : rowsOfCounts) {
+      SCOPED_TRACE(testing::Message() << "column " << startColumn << ", " << counts.size());
+      Screen printed, laidOut;
+      RunLog printedLog, laidOutLog;
+      printed.setListener(&printedLog);
+      laidOut.setListener(&laidOutLog);
+      for (Screen* screen : {&printed, &laidOut}) {
+        screen->setCursor(24, 1);
+        screen->printPlainItem(repeat('s', static_cast<std::size_t>(startColumn - 1)), false);
+      }
+      char line[80];
+      printed.printPlainItem(std::string_view(line, common::putCountRow(counts, line)), true);
+      printed.printPlainItem("end", true);
+      common::PrintedLines lines(laidOut.column());
+      lines.printCountRow(counts);
+      lines.print("end", true);
+      laidOut.writeLines(lines);
+      testsupport::expectSameText(printed.dump(), laidOut.dump());
+      EXPECT_EQ(printed.row(), laidOut.row());
+      EXPECT_EQ(printed.column(), laidOut.column());
+      EXPECT_EQ(printedLog.flat(), laidOutLog.flat());
+    }
+  }
+}
+
 TEST(ScreenScroll, LineEndsOnRow24ScrollRows1To24) {
   Screen screen;
   EventLog log;

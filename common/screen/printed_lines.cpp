@@ -135,6 +135,13 @@ void PrintedLines::printNumber(std::int64_t value, bool lineEnd) {
 }
 
 void PrintedLines::printCountRow(std::span<const std::uint64_t> counts) {
+  if (column_ == 1) {
+    // From the start of a row the row always fits: it is written in place.
+    if (bytes_.size() - size_ < Screen::kColumns) grow(Screen::kColumns);
+    size_ += putCountRow(counts, bytes_.data() + size_);
+    lineEnd();
+    return;
+  }
   char line[Screen::kColumns];
   print(std::string_view(line, putCountRow(counts, line)), true);
 }
