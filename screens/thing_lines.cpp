@@ -19,8 +19,18 @@ constexpr std::array<std::string_view, 3> kSkillLines{
     "SKILL:  thou art a smart-meister AND black plague possesses thee",
 };
 
+// A text of the starts line held in a slot of fixed size, so that it is copied as the whole
+// slot (a copy of known size) and only its first `size` bytes count.
 struct StartItem {
-  std::string_view text;
+  static constexpr std::size_t kSlot = 24;
+  constexpr StartItem(std::string_view item, Counter itemCounter)
+      : size(item.size()), counter(itemCounter) {
+    for (std::size_t i = 0; i < item.size() && i < kSlot; ++i) slot[i] = item[i];
+  }
+  std::string_view text() const { return {slot.data(), size}; }
+
+  std::array<char, kSlot> slot{};
+  std::size_t size;
   Counter counter;
 };
 // Kept as it is: no colon after DEATHMATCH STARTS, where the report has one.
@@ -31,6 +41,11 @@ constexpr std::array<StartItem, 5> kStartsLine{{
     {" 4: ", Counter::Coop4},
     {" DEATHMATCH STARTS ", Counter::Deathmatch},
 }};
+static_assert([] {
+  for (const StartItem& item : kStartsLine)
+    if (item.size > StartItem::kSlot) return false;
+  return true;
+}());
 
 }  // namespace
 
@@ -39,11 +54,11 @@ std::string_view skillLine(int group) { return kSkillLines[static_cast<std::size
 void printStarts(common::PrintedLines& lines, const core::ThingTally& tally) {
   lines.print(core::sectionHeading(core::Section::Starts), true);
   // The starts line nearly always fits in its row, and is then its items side by side.
-  char line[kStartsLine.size() * 48];  // each text under 24 bytes, each count at most 25
+  char line[kStartsLine.size() * 48];  // each slot 24 bytes, each count at most 25
   std::size_t size = 0;
   for (const StartItem& item : kStartsLine) {
-    std::memcpy(line + size, item.text.data(), item.text.size());
-    size += item.text.size();
+    std::memcpy(line + size, item.slot.data(), StartItem::kSlot);
+    size += item.size;
     size += common::putCountItem(tally[item.counter], line + size);
   }
   if (size <= static_cast<std::size_t>(common::PrintedLines::kColumns)) {
@@ -51,7 +66,7 @@ void printStarts(common::PrintedLines& lines, const core::ThingTally& tally) {
     return;
   }
   for (const StartItem& item : kStartsLine) {
-    lines.print(item.text, false);
+    lines.print(item.text(), false);
     lines.printCount(tally[item.counter], &item == &kStartsLine.back());
   }
 }

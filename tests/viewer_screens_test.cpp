@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "core/lines.h"
 #include "core/things.h"
 #include "core/wad.h"
+#include "screens/thing_lines.h"
 #include "testing/fake_device.h"
 #include "tests/support/wad_builder.h"
 #include "viewer/viewer_session.h"
@@ -403,6 +405,42 @@ TEST(ViewerGroupScreen, StaysWholeOnTheScreenAtEveryPause) {
     for (const auto& tally : tallies) {
       for (auto count : tally.counts) EXPECT_EQ(count, 0u);
     }
+  }
+}
+
+// The starts line is one row when it fits in 80 columns and wraps where its items one by
+// one would wrap when it does not: a count that does not fit starts the next row.
+TEST(ViewerGroupScreen, StartsLineWrapsAtItsItems) {
+  struct Case {
+    const char* name;
+    std::array<std::uint64_t, 5> starts;  // cooperative 1 to 4, deathmatch
+    std::string rows;
+  };
+  // clang-format off
+  const std::vector<Case> cases{
+      {"Small", {1, 2, 0, 0, 8},
+       "STARTS\n COOP STARTS: 1:  1  2:  2  3:  0  4:  0  DEATHMATCH STARTS  8 \n"},
+      {"EndsInColumn80", {1234567, 1234567, 123456, 0, 0},
+       "STARTS\n COOP STARTS: 1:  1234567  2:  1234567  3:  123456  4:  0  DEATHMATCH STARTS  0 \n"},
+      {"OneColumnTooMany", {1234567, 1234567, 123456, 0, 12},
+       "STARTS\n COOP STARTS: 1:  1234567  2:  1234567  3:  123456  4:  0  DEATHMATCH STARTS \n"
+       " 12 \n"},
+      {"Widest", {88888888, 88888888, 88888888, 88888888, 88888888},
+       "STARTS\n COOP STARTS: 1:  8.888889E+07  2:  8.888889E+07  3:  8.888889E+07  4: \n"
+       " 8.888889E+07  DEATHMATCH STARTS  8.888889E+07 \n"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    core::ThingTally tally;
+    tally[Counter::Coop1] = c.starts[0];
+    tally[Counter::Coop2] = c.starts[1];
+    tally[Counter::Coop3] = c.starts[2];
+    tally[Counter::Coop4] = c.starts[3];
+    tally[Counter::Deathmatch] = c.starts[4];
+    common::PrintedLines lines;
+    screens::printStarts(lines, tally);
+    EXPECT_EQ(c.rows, lines.rows());
   }
 }
 
