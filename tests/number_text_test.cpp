@@ -90,17 +90,25 @@ TEST(SingleShortForm, NonFiniteValuesStillGiveASignedText) {
 // A single holds every whole number up to 2^24 exactly; below ten million its short form is
 // the sign and the plain digits (map numbers and counts are such values).
 TEST(SingleShortForm, WholeValuesBelowTenMillionAreTheirDigits) {
+  // The expected forms are built by appending to the sign: a literal put in front of a
+  // temporary string draws a false overlap warning (-Wrestrict) from g++ 12 in Release builds.
+  const auto signed_ = [](char sign, std::int64_t whole) {
+    std::string form(1, sign);
+    form += std::to_string(whole);
+    return form;
+  };
   for (std::int64_t whole = 1; whole < 10'000'000; whole += 9973) {
-    const std::string digits = std::to_string(whole);
-    ASSERT_EQ(shortForm(static_cast<float>(whole)), " " + digits);
-    ASSERT_EQ(shortForm(static_cast<float>(-whole)), "-" + digits);
+    ASSERT_EQ(shortForm(static_cast<float>(whole)), signed_(' ', whole));
+    ASSERT_EQ(shortForm(static_cast<float>(-whole)), signed_('-', whole));
   }
   for (std::int64_t whole : {1, 9, 10, 99, 100, 999, 1000, 65536, 8388607, 8388608, 9999999})
-    EXPECT_EQ(shortForm(static_cast<float>(whole)), " " + std::to_string(whole));
+    EXPECT_EQ(shortForm(static_cast<float>(whole)), signed_(' ', whole));
   // Half way to the next whole number is no whole value: it keeps its point.
-  for (std::int64_t whole : {0, 1, 99, 1000, 65536, 999999})
-    EXPECT_EQ(shortForm(static_cast<float>(whole) + 0.5f),
-              (whole == 0 ? " " : " " + std::to_string(whole)) + ".5");
+  for (std::int64_t whole : {0, 1, 99, 1000, 65536, 999999}) {
+    std::string half = whole == 0 ? std::string(" ") : signed_(' ', whole);
+    half += ".5";
+    EXPECT_EQ(shortForm(static_cast<float>(whole) + 0.5f), half);
+  }
 }
 
 // The exact decimal digits of singles all over the range, checked against the C library's
@@ -269,7 +277,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TextToNumber, LongTextsOfDigitsAreReadWhole) {
   EXPECT_EQ(textToNumber(std::string(400, '9')), kInf);
-  EXPECT_DOUBLE_EQ(textToNumber("." + std::string(500, '0') + "1e501"), 1.0);
+  std::string tiny = ".";  // built by appending (a false -Wrestrict of g++ 12 otherwise)
+  tiny += std::string(500, '0');
+  tiny += "1e501";
+  EXPECT_DOUBLE_EQ(textToNumber(tiny), 1.0);
   EXPECT_DOUBLE_EQ(textToNumber(std::string(300, '0') + "42"), 42.0);
 }
 
