@@ -46,23 +46,12 @@ constexpr std::array<StartItem, 5> kStartsLine{{
 // fields: " GAR FGR ... UW  UWG ..."), then a count field under every label.
 constexpr std::array kRows{core::Section::Monsters, core::Section::Ammo, core::Section::Other};
 
-// The 4-byte fields of the counts below 1000, " 0  " to " 999", which are nearly all the
-// counts a report shows: copied from here rather than formed digit by digit.
-constexpr auto kSmallCountFields = [] {
-  std::array<std::array<char, 4>, 1000> fields{};
-  for (std::uint64_t count = 0; count < fields.size(); ++count) {
-    fields[count] = {' ', ' ', ' ', ' '};
-    common::putSmallCount(count, fields[count].data());
-  }
-  return fields;
-}();
-
 // A count in a 4-byte field, written over the field's four bytes: its short form cut to 4
 // bytes and filled with blanks, or " +++" from 1000 on where the row marks large counts so.
 enum class Large { AsItIs, Marked };
 void fillCount4(char* cell, std::uint64_t count, Large large) {
-  if (count < kSmallCountFields.size()) {
-    std::memcpy(cell, kSmallCountFields[count].data(), 4);
+  if (count < common::SmallCountForms::kCount) {
+    std::memcpy(cell, common::kSmallCountForms.cell[count].data(), 4);
     return;
   }
   const common::NumberText form =
@@ -79,15 +68,15 @@ void fillField7(char* cell, std::string_view text) {
 }
 // A count in a 7-byte field that is blank already, and a whole number of points or bytes.
 void fillCount7(char* cell, std::uint64_t count) {
-  if (count < kSmallCountFields.size()) {
-    std::memcpy(cell, kSmallCountFields[count].data(), 4);
+  if (count < common::SmallCountForms::kCount) {
+    std::memcpy(cell, common::kSmallCountForms.cell[count].data(), 4);
     return;
   }
   fillField7(cell, common::countText(count));
 }
 void fillWhole7(char* cell, std::int64_t value) {
-  if (value >= 0 && static_cast<std::uint64_t>(value) < kSmallCountFields.size()) {
-    std::memcpy(cell, kSmallCountFields[static_cast<std::size_t>(value)].data(), 4);
+  if (value >= 0 && static_cast<std::uint64_t>(value) < common::SmallCountForms::kCount) {
+    std::memcpy(cell, common::kSmallCountForms.cell[static_cast<std::size_t>(value)].data(), 4);
     return;
   }
   fillField7(cell, common::wholeText(value));

@@ -84,17 +84,10 @@ std::string_view labelLine(std::size_t row) {
 // label line, each with its line end.
 const common::FixedRows& rowLead(std::size_t row) {
   static_assert(kRows.size() == 3);
-  static const std::array<common::FixedRows, kRows.size()> kLeads = [] {
-    std::array<std::string, kRows.size()> leads;
-    for (std::size_t r = 0; r < kRows.size(); ++r) {
-      std::string& lead = leads[r];
-      lead.reserve(128);
-      lead.append("\n").append(core::sectionHeading(kRows[r].section)).append("\n");
-      lead.append(labelLine(r)).append("\n");
-    }
-    return std::array<common::FixedRows, kRows.size()>{
-        common::FixedRows(leads[0]), common::FixedRows(leads[1]), common::FixedRows(leads[2])};
-  }();
+  const auto lead = [](std::size_t r) {
+    return screens::countRowLead("\n", core::sectionHeading(kRows[r].section), labelLine(r));
+  };
+  static const std::array<common::FixedRows, kRows.size()> kLeads{lead(0), lead(1), lead(2)};
   return kLeads[row];
 }
 

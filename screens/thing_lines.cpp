@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace screens {
 
@@ -69,6 +71,14 @@ void printStarts(common::PrintedLines& lines, const core::ThingTally& tally) {
     lines.print(item.text(), false);
     lines.printCount(tally[item.counter], &item == &kStartsLine.back());
   }
+}
+
+common::FixedRows countRowLead(std::string_view before, std::string_view heading,
+                               std::string_view labels) {
+  std::string lead;
+  lead.reserve(before.size() + heading.size() + labels.size() + 2);
+  lead.append(before).append(heading).append("\n").append(labels).append("\n");
+  return common::FixedRows(std::move(lead));
 }
 
 }  // namespace screens

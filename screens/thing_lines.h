@@ -16,4 +16,9 @@ std::string_view skillLine(int group);
 // "STARTS", then the starts line, each start a printed number.
 void printStarts(common::PrintedLines& lines, const core::ThingTally& tally);
 
+// What stands before a row of counts, formed once: `before`, then the row's heading and its
+// line of labels, each with its line end.
+common::FixedRows countRowLead(std::string_view before, std::string_view heading,
+                               std::string_view labels);
+
 }  // namespace screens

@@ -61,17 +61,11 @@ static_assert(kRows[0].cells <= 20 && kRows[1].cells <= 20 && kRows[2].cells <= 
 // The heading and the label line of a row of counts, each with its line end, formed once.
 const common::FixedRows& rowLead(std::size_t row) {
   static_assert(kRows.size() == 3);
-  static const std::array<common::FixedRows, kRows.size()> kLeads = [] {
-    std::array<std::string, kRows.size()> leads;
-    for (std::size_t r = 0; r < kRows.size(); ++r) {
-      std::string& lead = leads[r];
-      lead.reserve(128);
-      lead.append(core::sectionHeading(kRows[r].section)).append("\n");
-      lead.append(core::labelLine(kRows[r].section)).append("\n");
-    }
-    return std::array<common::FixedRows, kRows.size()>{
-        common::FixedRows(leads[0]), common::FixedRows(leads[1]), common::FixedRows(leads[2])};
-  }();
+  const auto lead = [](std::size_t r) {
+    const core::Section section = kRows[r].section;
+    return screens::countRowLead("", core::sectionHeading(section), core::labelLine(section));
+  };
+  static const std::array<common::FixedRows, kRows.size()> kLeads{lead(0), lead(1), lead(2)};
   return kLeads[row];
 }
 

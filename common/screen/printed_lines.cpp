@@ -12,26 +12,12 @@ namespace {
 
 static_assert(PrintedLines::kColumns == Screen::kColumns);
 
-// The cells of the counts below 1000, nearly every count shown: a blank and one to three
-// digits, then blanks to the cell's four columns.
-struct SmallCells {
-  std::array<std::array<char, 4>, 1000> cell{};
-  std::array<std::uint8_t, 1000> length{};
-  constexpr SmallCells() {
-    for (std::size_t n = 0; n < 1000; ++n) {
-      cell[n] = {' ', ' ', ' ', ' '};
-      length[n] = static_cast<std::uint8_t>(putSmallCount(n, cell[n].data()));
-    }
-  }
-};
-constexpr SmallCells kSmallCells;
-
 // Writes the last four characters of a count's text over `cell`, four bytes filled with
 // blanks, and says how many there are.
 std::size_t putCountCell(std::uint64_t count, char* cell) {
-  if (count < 1000) {
-    std::memcpy(cell, kSmallCells.cell[count].data(), 4);
-    return kSmallCells.length[count];
+  if (count < SmallCountForms::kCount) {
+    std::memcpy(cell, kSmallCountForms.cell[count].data(), 4);
+    return kSmallCountForms.length[count];
   }
   std::memset(cell, ' ', 4);
   const NumberText form = countText(count);

@@ -64,10 +64,8 @@ void Screen::setListener(ScreenListener* listener) {
 
 void Screen::printItem(std::string_view item, bool lineEnd) {
   // The room check counts every byte of the item, the acting codes included.
-  const std::size_t room = static_cast<std::size_t>(kColumns - (column_ - 1));
-  if (item.size() > room && column_ != 1) this->lineEnd();
-  if (runs_ && column_ <= kColumns &&
-      item.size() <= static_cast<std::size_t>(kColumns - (column_ - 1)) && printableOrNul(item)) {
+  if (item.size() > roomInRow() && column_ != 1) this->lineEnd();
+  if (fitsAsRun(item.size()) && printableOrNul(item)) {
     std::memcpy(rowCells(row_).data() + (column_ - 1), item.data(), item.size());
     column_ += static_cast<int>(item.size());
     if (listener_ != nullptr) listener_->shownCellsWritten(item, lineEnd);
@@ -80,9 +78,8 @@ void Screen::printItem(std::string_view item, bool lineEnd) {
 
 void Screen::printPlainItem(std::string_view item, bool lineEnd) {
   assert(printableRun(item) == item.size());
-  const std::size_t room = static_cast<std::size_t>(kColumns - (column_ - 1));
-  if (item.size() > room && column_ != 1) this->lineEnd();
-  if (!runs_ || item.size() > static_cast<std::size_t>(kColumns - (column_ - 1))) {
+  if (item.size() > roomInRow() && column_ != 1) this->lineEnd();
+  if (!runs_ || item.size() > roomInRow()) {
     writeText(item);  // cell by cell for the listener, or longer than a row
   } else if (!item.empty()) {
     std::memcpy(rowCells(row_).data() + (column_ - 1), item.data(), item.size());
@@ -94,9 +91,7 @@ void Screen::printPlainItem(std::string_view item, bool lineEnd) {
 
 void Screen::writeText(std::string_view text) {
   // Nearly every text (a prompt, "? ") is printable and fits in the rest of its row: one run.
-  if (runs_ && column_ <= kColumns &&
-      text.size() <= static_cast<std::size_t>(kColumns - (column_ - 1)) &&
-      printableRun(text) == text.size()) {
+  if (fitsAsRun(text.size()) && printableRun(text) == text.size()) {
     std::memcpy(rowCells(row_).data() + (column_ - 1), text.data(), text.size());
     column_ += static_cast<int>(text.size());
     if (listener_ != nullptr && !text.empty()) listener_->printableCellsWritten(text);
@@ -110,7 +105,7 @@ void Screen::writeText(std::string_view text) {
     std::size_t run = 0;
     bool printable = false;
     if (column_ <= kColumns && runs_) {
-      const std::size_t room = static_cast<std::size_t>(kColumns - (column_ - 1));
+      const std::size_t room = roomInRow();
       const std::string_view rest = text.substr(i, std::min(room, text.size() - i));
       run = printableRun(rest);
       printable = true;
@@ -153,8 +148,7 @@ void Screen::writePlainRows(std::string_view rows) {
     const void* found = std::memchr(start, '\n', static_cast<std::size_t>(last - start));
     const char* end = found != nullptr ? static_cast<const char*>(found) : last;
     const std::size_t size = static_cast<std::size_t>(end - start);
-    const std::size_t room =
-        column_ > kColumns ? 0 : static_cast<std::size_t>(kColumns - (column_ - 1));
+    const std::size_t room = roomInRow();
     if (size <= room) {
       std::memcpy(cells + (column_ - 1), start, size);
       column_ += static_cast<int>(size);
@@ -184,7 +178,7 @@ void Screen::writeLines(const PrintedLines& lines) {
   // is still never written past its end.
   const char* const text = rows.data();
   std::uint8_t* cells = rowCells(row_).data() + (column_ - 1);
-  std::size_t room = column_ > kColumns ? 0 : static_cast<std::size_t>(kColumns - (column_ - 1));
+  std::size_t room = roomInRow();
   std::size_t start = 0;
   for (const std::size_t end : lines.lineEnds()) {
     std::memcpy(cells, text + start, std::min(end - start, room));

@@ -90,6 +90,13 @@ class Screen {
   // The cursor's part of a line end: down a row or a scroll, to column 1; returns the cells
   // of the row it comes to.
   std::uint8_t* moveDown();
+  // The cells left in the cursor's row: none at column 81, past its end.
+  std::size_t roomInRow() const { return static_cast<std::size_t>(kColumns - (column_ - 1)); }
+  // Whether `size` bytes shown from the cursor fit in its row and go to the listener as one
+  // run.
+  bool fitsAsRun(std::size_t size) const {
+    return runs_ && column_ <= kColumns && size <= roomInRow();
+  }
 
   using Row = std::array<std::uint8_t, kColumns>;
   // The cells of a row, 1 to 25. Rows 1 to 24 are a ring that starts at top_, so a scroll

@@ -13,6 +13,15 @@
 
 namespace common {
 
+constexpr SmallCountForms kSmallCountForms = [] {
+  SmallCountForms forms;
+  for (std::size_t count = 0; count < SmallCountForms::kCount; ++count) {
+    forms.cell[count] = {' ', ' ', ' ', ' '};
+    forms.length[count] = static_cast<std::uint8_t>(putSmallCount(count, forms.cell[count].data()));
+  }
+  return forms;
+}();
+
 namespace {
 
 // The exact decimal digits of a positive finite single: value = 0.digits * 10^pointPower.

@@ -1,6 +1,7 @@
 #pragma once
 // How numbers become text and text becomes numbers.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -57,6 +58,14 @@ constexpr std::size_t putSmallCount(std::uint64_t count, char* out) {
   *p++ = static_cast<char>('0' + count % 10);
   return static_cast<std::size_t>(p - out);
 }
+// The forms of the counts below 1000 laid out once, for the 4-byte cells and fields that show
+// them: each form filled with blanks to four bytes, and its own length.
+struct SmallCountForms {
+  static constexpr std::size_t kCount = 1000;
+  std::array<std::array<char, 4>, kCount> cell{};
+  std::array<std::uint8_t, kCount> length{};
+};
+extern const SmallCountForms kSmallCountForms;
 
 // Upper-case hexadecimal digits without leading zeros; a negative value is taken as its
 // 32-bit two's complement.
