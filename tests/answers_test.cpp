@@ -30,6 +30,20 @@ TEST_P(TextAnswers, ReadTheLine) {
   }
 }
 
+// A line the Console takes as typed, with no parse, is one the parse takes whole; and of the
+// lines without quotes, every one the parse takes whole is taken as typed.
+TEST_P(TextAnswers, TakenAsTypedOnlyWhereTheParseKeepsTheLine) {
+  const std::string& line = GetParam().line;
+  const common::TextAnswer answer = parseTextAnswer(line);
+  const bool keptWhole = answer.accepted && answer.text == line;
+  if (common::isTextAsTyped(line)) {
+    EXPECT_TRUE(keptWhole) << "line \"" << line << "\"";
+  }
+  if (line.find('"') == std::string::npos) {
+    EXPECT_EQ(keptWhole, common::isTextAsTyped(line)) << "line \"" << line << "\"";
+  }
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, TextAnswers,

@@ -278,6 +278,8 @@ TEST(PlainItems, PrintAsPrintItemDoes) {
   };
   std::vector<Step> scroll;
   for (int n = 0; n < 30; ++n) scroll.push_back({"row " + std::to_string(n), true});
+  std::vector<Step> scrollTwiceRound;  // more rows than two print areas, the ring past its start
+  for (int n = 0; n < 60; ++n) scrollTwiceRound.push_back({"row " + std::to_string(n), n % 7 != 3});
   // clang-format off
   const std::vector<Case> cases{
       {"Fits", {{"hello", false}, {" world", true}}},
@@ -384,6 +386,33 @@ TEST(NameItems, PrintAsByteByByteDoes) {
   }
 }
 
+// A name of eight bytes is looked at as one word: with every byte value in every place of
+// it, a NUL elsewhere, it leaves the cells, cursor and transcript that byte by byte leaves.
+TEST(NameItems, EveryByteInEveryPlaceOfAnEightByteName) {
+  for (int value = 0; value < 256; ++value) {
+    for (std::size_t at = 0; at < 8; ++at) {
+      std::string name = "AB\0\0CD~ ";
+      name.resize(8);
+      name[at] = static_cast<char>(value);
+      std::string runsOut, cellsOut;
+      common::TranscriptWriter runs(runsOut);
+      CellByCellTranscript cells(cellsOut);
+      Screen fast, slow;
+      fast.setListener(&runs);
+      slow.setListener(&cells);
+      for (Screen* screen : {&fast, &slow}) {
+        screen->setCursor(24, 5);
+        screen->printItem(name, true);
+        screen->printItem(name, false);
+      }
+      ASSERT_EQ(cellsOut, runsOut) << value << " at " << at;
+      ASSERT_EQ(slow.column(), fast.column()) << value << " at " << at;
+      for (int r = 22; r <= Screen::kPrintRows; ++r)
+        ASSERT_EQ(slow.rowText(r), fast.rowText(r)) << value << " at " << at << ", row " << r;
+    }
+  }
+}
+
 // The test for NULs and printable bytes takes eight bytes at a time: every byte value, in
 // every place of a word and in the tail, is sorted as the bytewise rule sorts it.
 TEST(NameItems, PrintableOrNulAndBlankedNulsByteByByte) {
@@ -425,6 +454,8 @@ TEST(PrintedLines, WriteAsPlainItemsDo) {
   };
   std::vector<Step> scroll;
   for (int n = 0; n < 30; ++n) scroll.push_back({"row " + std::to_string(n), true});
+  std::vector<Step> scrollTwiceRound;  // more rows than two print areas, the ring past its start
+  for (int n = 0; n < 60; ++n) scrollTwiceRound.push_back({"row " + std::to_string(n), n % 7 != 3});
   // clang-format off
   const std::vector<Case> cases{
       {"Fits", 1, {{"hello", false}, {" world", true}}},
@@ -440,6 +471,7 @@ TEST(PrintedLines, WriteAsPlainItemsDo) {
       {"StartsBehindAFullRow", 81, {{"abc", true}}},
       {"StartsBehindAFullRowWithALineEnd", 81, {{"", true}, {"abc", false}}},
       {"ScrollsRows1To24", 1, scroll},
+      {"ScrollsTwiceRound", 1, scrollTwiceRound},
   };
   // clang-format on
   for (const Case& c : cases) {

@@ -45,6 +45,12 @@ TextAnswer parseTextAnswer(std::string_view line) {
   return answer;
 }
 
+bool isTextAsTyped(std::string_view line) {
+  if (line.empty()) return true;
+  return !isAnswerBlank(line.front()) && !isAnswerBlank(line.back()) && line.front() != '"' &&
+         line.find(',') == std::string_view::npos;
+}
+
 WholeNumberAnswer parseWholeNumberAnswer(std::string_view line) {
   using Status = WholeNumberAnswer::Status;
   WholeNumberAnswer answer;

@@ -26,6 +26,10 @@ bool LineCooker::fill(bool& interrupted) {
 }
 
 LineInput LineCooker::nextAnswer(Screen& screen) {
+  if (begin_ < end_ && buffer_[begin_] == '\n') {  // an empty line, Enter at a pause: no echo
+    ++begin_;
+    return {};
+  }
   Result line = nextLine();
   for (char c : line.text) screen.writeCell(static_cast<std::uint8_t>(c));
   switch (line.status) {
@@ -147,7 +151,8 @@ LineCooker::Result LineCooker::nextLine() {
 }
 
 bool LineCooker::lineAtHand() const {
-  return begin_ < end_ && std::memchr(buffer_ + begin_, '\n', end_ - begin_) != nullptr;
+  return begin_ < end_ && (buffer_[begin_] == '\n' ||  // an empty line, Enter at a pause
+                           std::memchr(buffer_ + begin_, '\n', end_ - begin_) != nullptr);
 }
 
 std::optional<std::uint8_t> LineCooker::nextByte(bool& interrupted) {

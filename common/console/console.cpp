@@ -14,7 +14,9 @@ constexpr std::string_view kRedo = "Redo from start";
 }  // namespace
 
 Console::Console(ConsoleDevice& device)
-    : device_(device), tones_(device.clock(), device.speaker(), device.toneTiming()) {}
+    : device_(device),
+      screen_(device.screen()),
+      tones_(device.clock(), device.speaker(), device.toneTiming()) {}
 
 void Console::checkBreak() {
   if (device_.breakRequested()) throw BreakRequested{};
@@ -22,12 +24,12 @@ void Console::checkBreak() {
 
 void Console::printText(std::string_view text, LineEnd end) {
   checkBreak();
-  device_.screen().printItem(text, end == LineEnd::Yes);
+  screen_.printItem(text, end == LineEnd::Yes);
 }
 
 void Console::printPlain(std::string_view text, LineEnd end) {
   checkBreak();
-  device_.screen().printPlainItem(text, end == LineEnd::Yes);
+  screen_.printPlainItem(text, end == LineEnd::Yes);
 }
 
 // A number is printed as its text and one blank, one item: the blank joins the text it
@@ -56,32 +58,31 @@ void Console::printCountRow(std::span<const std::uint64_t> counts) {
 
 void Console::printLines(const PrintedLines& lines) {
   checkBreak();
-  device_.screen().writeLines(lines);
+  screen_.writeLines(lines);
 }
 
 void Console::moveToColumn(int column) {
   checkBreak();
-  device_.screen().moveToColumn(column);
+  screen_.moveToColumn(column);
 }
 
 void Console::clearScreen() {
   checkBreak();
-  device_.screen().clear();
+  screen_.clear();
 }
 
 std::string Console::readAnswer(std::string_view prompt) {
   checkBreak();
-  Screen& screen = device_.screen();
   // The prompt and "? " are bytes at the cursor one after the other: one text where they
   // fit together in a small buffer.
   char line[128];
   if (prompt.size() + 2 <= sizeof line) {
     std::memcpy(line, prompt.data(), prompt.size());
     std::memcpy(line + prompt.size(), "? ", 2);
-    screen.writeText(std::string_view(line, prompt.size() + 2));
+    screen_.writeText(std::string_view(line, prompt.size() + 2));
   } else {
-    screen.writeText(prompt);
-    screen.writeText("? ");
+    screen_.writeText(prompt);
+    screen_.writeText("? ");
   }
   LineInput input = device_.readLine();
   switch (input.status) {
@@ -92,24 +93,25 @@ std::string Console::readAnswer(std::string_view prompt) {
     case LineInput::Status::EndOfInput:
       throw InputEnded{};
   }
-  screen.lineEnd();
+  screen_.lineEnd();
   return std::move(input.text);
 }
 
 void Console::refuse(std::string_view reason) {
-  Screen& screen = device_.screen();
-  screen.lineEnd();
+  screen_.lineEnd();
   if (!reason.empty()) {
-    screen.writeText(reason);
-    screen.lineEnd();
+    screen_.writeText(reason);
+    screen_.lineEnd();
   }
-  screen.writeText(kRedo);
-  screen.lineEnd();
+  screen_.writeText(kRedo);
+  screen_.lineEnd();
 }
 
 std::string Console::askText(std::string_view prompt) {
   for (;;) {
-    TextAnswer answer = parseTextAnswer(readAnswer(prompt));
+    std::string line = readAnswer(prompt);
+    if (isTextAsTyped(line)) return line;  // an Enter at a pause, nearly every name
+    TextAnswer answer = parseTextAnswer(line);
     if (answer.accepted) return std::move(answer.text);
     refuse({});
   }

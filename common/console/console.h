@@ -32,7 +32,7 @@ class Console {
   // printLines, as the items one by one would print them; nothing may be printed between.
   // The lines are the console's own, emptied at each call.
   PrintedLines& linesHere() {
-    lines_.restart(device_.screen().column());
+    lines_.restart(screen_.column());
     return lines_;
   }
   void printLines(const PrintedLines& lines);
@@ -48,7 +48,7 @@ class Console {
 
   [[noreturn]] void endProgram();
 
-  Screen& screen() { return device_.screen(); }
+  Screen& screen() { return screen_; }
   ConsoleDevice& device() { return device_; }
   Tones& tones() { return tones_; }
 
@@ -58,6 +58,7 @@ class Console {
   void refuse(std::string_view reason);  // the rejection display, then the question again
 
   ConsoleDevice& device_;
+  Screen& screen_;  // the device's, asked for once
   Tones tones_;
   PrintedLines lines_;
 };
@@ -68,6 +69,9 @@ struct TextAnswer {
   std::string text;
 };
 TextAnswer parseTextAnswer(std::string_view line);
+// Whether a line reads as a text answer just as it was typed, as nearly every one does:
+// empty, or with no blank at either end, no double quote first and no comma.
+bool isTextAsTyped(std::string_view line);
 
 struct WholeNumberAnswer {
   enum class Status { Accepted, Redo, Overflow, TypeMismatch };

@@ -20,6 +20,7 @@ class ConsoleDevice {
  public:
   virtual ~ConsoleDevice() = default;
 
+  // The same screen for the device's whole life (the Console asks for it once).
   virtual Screen& screen() = 0;
 
   // Reads one answer, echoing it at the cursor as it is typed. Returns with the cursor

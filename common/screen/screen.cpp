@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <span>
 
 #include "common/screen/printed_lines.h"
 #include "common/text/cp437.h"
@@ -65,12 +66,26 @@ void Screen::setListener(ScreenListener* listener) {
 void Screen::printItem(std::string_view item, bool lineEnd) {
   // The room check counts every byte of the item, the acting codes included.
   if (item.size() > roomInRow() && column_ != 1) this->lineEnd();
-  if (fitsAsRun(item.size()) && printableOrNul(item)) {
-    std::memcpy(rowCells(row_).data() + (column_ - 1), item.data(), item.size());
-    column_ += static_cast<int>(item.size());
-    if (listener_ != nullptr) listener_->shownCellsWritten(item, lineEnd);
-    if (lineEnd) moveDown();
-    return;
+  if (fitsAsRun(item.size())) {
+    std::uint8_t* const cells = rowCells(row_).data() + (column_ - 1);
+    bool shown = false;
+    if (item.size() == 8) {
+      // A name from a file directory is eight bytes: looked at and put in its cells as one
+      // word.
+      std::uint64_t word;
+      std::memcpy(&word, item.data(), 8);
+      shown = cp437_words::allPrintable(cp437_words::blankingNuls(word));
+      if (shown) std::memcpy(cells, &word, 8);
+    } else {
+      shown = printableOrNul(item);
+      if (shown) std::memcpy(cells, item.data(), item.size());
+    }
+    if (shown) {
+      column_ += static_cast<int>(item.size());
+      if (listener_ != nullptr) listener_->shownCellsWritten(item, lineEnd);
+      if (lineEnd) moveDown();
+      return;
+    }
   }
   writeText(item);
   if (lineEnd) this->lineEnd();
@@ -97,6 +112,10 @@ void Screen::writeText(std::string_view text) {
     if (listener_ != nullptr && !text.empty()) listener_->printableCellsWritten(text);
     return;
   }
+  writeMixedText(text);
+}
+
+void Screen::writeMixedText(std::string_view text) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   std::size_t i = 0;
   while (i < text.size()) {
@@ -177,18 +196,31 @@ void Screen::writeLines(const PrintedLines& lines) {
   // Laid out from this column, every row fits in the rest of its row of the screen; a row
   // is still never written past its end.
   const char* const text = rows.data();
-  std::uint8_t* cells = rowCells(row_).data() + (column_ - 1);
-  std::size_t room = roomInRow();
-  std::size_t start = 0;
-  for (const std::size_t end : lines.lineEnds()) {
-    std::memcpy(cells, text + start, std::min(end - start, room));
-    cells = moveDown();
-    room = kColumns;
-    start = end + 1;
+  const std::span<const std::size_t> ends = lines.lineEnds();
+  const std::size_t first = ends.empty() ? rows.size() : ends.front();
+  const std::size_t shown = std::min(first, roomInRow());
+  std::memcpy(rowCells(row_).data() + (column_ - 1), text, shown);
+  if (ends.empty()) {
+    column_ += static_cast<int>(shown);
+  } else {
+    // Every later row starts a row of its own, blanked: the next one of the ring, below the
+    // last or, at the bottom of the print area, the top row scrolled round to row 24.
+    std::size_t index = rowIndex(row_);
+    const auto putRow = [&](std::size_t start, std::size_t end) {
+      index = index + 1 == kPrintRows ? 0 : index + 1;
+      const std::size_t size = std::min(end - start, std::size_t{kColumns});
+      std::memset(cells_[index].data(), kBlank, kColumns);
+      std::memcpy(cells_[index].data(), text + start, size);
+      return size;
+    };
+    for (std::size_t i = 1; i < ends.size(); ++i) putRow(ends[i - 1] + 1, ends[i]);
+    column_ = 1 + static_cast<int>(putRow(ends.back() + 1, rows.size()));
+    // Each move down past row 24 scrolled the print area by a row.
+    const std::size_t down = ends.size();
+    const std::size_t below = static_cast<std::size_t>(kPrintRows - row_);
+    if (down > below) top_ = (top_ + (down - below)) % kPrintRows;
+    row_ = down > below ? kPrintRows : row_ + static_cast<int>(down);
   }
-  const std::size_t last = std::min(rows.size() - start, room);
-  std::memcpy(cells, text + start, last);
-  column_ += static_cast<int>(last);
   if (listener_ != nullptr && !rows.empty()) listener_->printableRowsWritten(rows);
 }
 
@@ -272,7 +304,7 @@ void Screen::moveToColumn(int column) {
 }
 
 void Screen::clear() {
-  for (auto& cells : cells_) cells.fill(kBlank);
+  for (auto& cells : cells_) std::memset(cells.data(), kBlank, kColumns);
   row_ = 1;
   column_ = 1;
   if (listener_ != nullptr) listener_->cleared();

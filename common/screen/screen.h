@@ -87,6 +87,9 @@ class Screen {
   std::string dump() const;
 
  private:
+  // writeText for a text that is not one printable run in the rest of the row: runs of
+  // shown bytes where they fit, each other byte on its own.
+  void writeMixedText(std::string_view text);
   // The cursor's part of a line end: down a row or a scroll, to column 1; returns the cells
   // of the row it comes to.
   std::uint8_t* moveDown();
@@ -104,8 +107,9 @@ class Screen {
   Row& rowCells(int row) { return cells_[rowIndex(row)]; }
   const Row& rowCells(int row) const { return cells_[rowIndex(row)]; }
   std::size_t rowIndex(int row) const {
-    return row > kPrintRows ? static_cast<std::size_t>(row - 1)
-                            : (top_ + static_cast<std::size_t>(row - 1)) % kPrintRows;
+    if (row > kPrintRows) return static_cast<std::size_t>(row - 1);
+    const std::size_t index = top_ + static_cast<std::size_t>(row - 1);  // below 48
+    return index < kPrintRows ? index : index - kPrintRows;
   }
 
   std::array<Row, kRows> cells_{};

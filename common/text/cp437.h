@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,13 +62,69 @@ class Utf8Reader {
 // The printable ASCII bytes (32 to 126) are their own glyphs, and no control code is among
 // them.
 inline bool isPrintableAscii(std::uint8_t byte) { return byte >= 0x20 && byte < 0x7F; }
+// The tests of printed text look at eight bytes at a time, one word, and are inline: a name
+// from a file directory is one word, and a prompt or a row of counts a few.
+namespace cp437_words {
+inline constexpr std::uint64_t kEachByte = 0x0101010101010101;  // one in every byte
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080;  // the high bit of every byte
+
+// The high bit of each NUL byte of the word, and of no other: the low seven bits of a byte
+// plus 127 never carry into the next byte, and reach the high bit unless all are zero.
+inline std::uint64_t nulBytes(std::uint64_t word) {
+  return ~(((word & ~kHighBits) + 0x7F * kEachByte) | word) & kHighBits;
+}
+// The word with each NUL made a blank, 0x20, its glyph.
+inline std::uint64_t blankingNuls(std::uint64_t word) { return word | nulBytes(word) >> 2; }
+// Whether every byte of the word is printable ASCII. With the high bits clear, adding 0x60
+// reaches a byte's high bit from 0x20 on, and adding 1 from 0x7F on; neither carries into
+// the next byte.
+inline bool allPrintable(std::uint64_t word) {
+  const std::uint64_t low = word & ~kHighBits;
+  const std::uint64_t fromBlank = (low + 0x60 * kEachByte) & kHighBits;
+  const std::uint64_t fromDelete = (low + kEachByte) & kHighBits;
+  return (word & kHighBits) == 0 && fromBlank == kHighBits && fromDelete == 0;
+}
+}  // namespace cp437_words
+
 // How many bytes from the start of the text are printable ASCII, nearly all of every text
-// printed; looked at eight at a time.
-std::size_t printableRun(std::string_view text);
+// printed.
+inline std::size_t printableRun(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    if (!cp437_words::allPrintable(word)) break;  // the bytewise scan below finds which
+  }
+  while (i < text.size() && isPrintableAscii(bytes[i])) ++i;
+  return i;
+}
 // Whether every byte of the text is printable ASCII or NUL (whose glyph is a blank), as the
-// bytes of nearly every name read from a file are; looked at eight at a time.
-bool printableOrNul(std::string_view text);
+// bytes of nearly every name read from a file are.
+inline bool printableOrNul(std::string_view text) {
+  using namespace cp437_words;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    if (!allPrintable(blankingNuls(word))) return false;
+  }
+  for (; i < text.size(); ++i)
+    if (bytes[i] != 0 && !isPrintableAscii(bytes[i])) return false;
+  return true;
+}
 // Copies the bytes to `out` (room for all of them) with each NUL made a blank, its glyph.
-void copyBlankingNuls(std::string_view bytes, char* out);
+inline void copyBlankingNuls(std::string_view bytes, char* out) {
+  const char* const from = bytes.data();
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, from + i, 8);
+    word = cp437_words::blankingNuls(word);
+    std::memcpy(out + i, &word, 8);
+  }
+  for (; i < bytes.size(); ++i) out[i] = from[i] == '\0' ? ' ' : from[i];
+}
 
 }  // namespace common
