@@ -352,6 +352,8 @@ TEST(NameItems, PrintAsByteByByteDoes) {
       {"BehindAFullRow",        81, "MAP01\0\0\0"s,        true},
       {"WithoutLineEnd",        10, "REJECT\0\0"s,         false},
       {"EmptyWithLineEnd",      30, ""s,                   true},
+      {"EmptyBehindAFullRow",   81, ""s,                   true},
+      {"EmptyWithoutLineEnd",   10, ""s,                   false},
       {"HighBytesAreGlyphs",    1,  "\x80\xE9\xFF\0AB\0\0"s, true},
       {"DeleteIsAGlyph",        1,  "AB\x7F\0\0\0\0\0"s,   true},
       {"BellActs",              1,  "A\aB\0\0\0\0\0"s,     true},
@@ -609,6 +611,29 @@ TEST(PrintedLines, PlainRowsWriteAsWriteTextDoes) {
       for (Screen* screen : {&general, &plain}) screen->setCursor(24, startColumn);
       general.writeText(text);
       plain.writePlainRows(text);
+      testsupport::expectSameText(general.dump(), plain.dump());
+      EXPECT_EQ(general.row(), plain.row());
+      EXPECT_EQ(general.column(), plain.column());
+      EXPECT_EQ(generalRuns.flat(), plainRuns.flat());
+    }
+  }
+}
+
+// A text known to be printable (a prompt formed once) is written as writeText writes it,
+// from any column, the texts that do not fit in the rest of the row included.
+TEST(PlainText, WritesAsWriteTextDoes) {
+  for (const std::string& text : {std::string(), std::string("<enter>? "), repeat('p', 80),
+                                  repeat('q', 81), repeat('r', 200)}) {
+    for (int startColumn : {1, 72, 73, 80, 81}) {
+      SCOPED_TRACE(std::to_string(text.size()) + " bytes from column " +
+                   std::to_string(startColumn));
+      Screen general, plain;
+      RunLog generalRuns, plainRuns;
+      general.setListener(&generalRuns);
+      plain.setListener(&plainRuns);
+      for (Screen* screen : {&general, &plain}) screen->setCursor(24, startColumn);
+      general.writeText(text);
+      plain.writePlainText(text);
       testsupport::expectSameText(general.dump(), plain.dump());
       EXPECT_EQ(general.row(), plain.row());
       EXPECT_EQ(general.column(), plain.column());

@@ -17,7 +17,8 @@ using common::LineEnd;
 using core::Counter;
 
 void enterPause(Console& console) {
-  const std::string answer = console.askText("<enter>");
+  static const common::Prompt kPause("<enter>");
+  const std::string answer = console.askText(kPause);
   if (answer.size() == 4 && common::upperCase(answer) == "QUIT") console.endProgram();
 }
 

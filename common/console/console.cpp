@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/program/failure.h"
+#include "common/text/cp437.h"
 #include "common/text/number_text.h"
 
 namespace common {
@@ -71,18 +72,19 @@ void Console::clearScreen() {
   screen_.clear();
 }
 
-std::string Console::readAnswer(std::string_view prompt) {
+Prompt::Prompt(std::string_view text) {
+  line_.reserve(text.size() + 2);
+  line_ += text;
+  line_ += "? ";
+  plain_ = printableRun(line_) == line_.size();
+}
+
+std::string Console::readAnswer(const Prompt& prompt) {
   checkBreak();
-  // The prompt and "? " are bytes at the cursor one after the other: one text where they
-  // fit together in a small buffer.
-  char line[128];
-  if (prompt.size() + 2 <= sizeof line) {
-    std::memcpy(line, prompt.data(), prompt.size());
-    std::memcpy(line + prompt.size(), "? ", 2);
-    screen_.writeText(std::string_view(line, prompt.size() + 2));
+  if (prompt.plain()) {
+    screen_.writePlainText(prompt.line());
   } else {
-    screen_.writeText(prompt);
-    screen_.writeText("? ");
+    screen_.writeText(prompt.line());
   }
   LineInput input = device_.readLine();
   switch (input.status) {
@@ -107,7 +109,9 @@ void Console::refuse(std::string_view reason) {
   screen_.lineEnd();
 }
 
-std::string Console::askText(std::string_view prompt) {
+std::string Console::askText(std::string_view prompt) { return askText(Prompt(prompt)); }
+
+std::string Console::askText(const Prompt& prompt) {
   for (;;) {
     std::string line = readAnswer(prompt);
     if (isTextAsTyped(line)) return line;  // an Enter at a pause, nearly every name
@@ -117,7 +121,8 @@ std::string Console::askText(std::string_view prompt) {
   }
 }
 
-std::int16_t Console::askWholeNumber(std::string_view prompt) {
+std::int16_t Console::askWholeNumber(std::string_view text) {
+  const Prompt prompt(text);
   for (;;) {
     const WholeNumberAnswer answer = parseWholeNumberAnswer(readAnswer(prompt));
     switch (answer.status) {

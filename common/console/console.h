@@ -15,6 +15,19 @@ namespace common {
 
 enum class LineEnd { No, Yes };
 
+// A question's prompt and its "? ", formed once: a question asked again and again (a pause)
+// puts it on the screen with no look at its bytes and nothing built.
+class Prompt {
+ public:
+  explicit Prompt(std::string_view text);
+  std::string_view line() const { return line_; }  // the text, then "? "
+  bool plain() const { return plain_; }            // all of it printable ASCII
+
+ private:
+  std::string line_;
+  bool plain_ = false;
+};
+
 class Console {
  public:
   explicit Console(ConsoleDevice& device);
@@ -42,6 +55,7 @@ class Console {
   // Prompt, "? ", the typed line, a line end; refused lines show "Redo from start" and
   // ask again. Ctrl+C throws BreakRequested, the end of input throws InputEnded.
   std::string askText(std::string_view prompt);
+  std::string askText(const Prompt& prompt);
   std::int16_t askWholeNumber(std::string_view prompt);
 
   void tone(int hz, double ticks);
@@ -54,7 +68,7 @@ class Console {
 
  private:
   void checkBreak();  // SIGINT in the stream front end acts as Ctrl+C at the next operation
-  std::string readAnswer(std::string_view prompt);
+  std::string readAnswer(const Prompt& prompt);
   void refuse(std::string_view reason);  // the rejection display, then the question again
 
   ConsoleDevice& device_;

@@ -64,6 +64,10 @@ void Screen::setListener(ScreenListener* listener) {
 }
 
 void Screen::printItem(std::string_view item, bool lineEnd) {
+  if (item.empty()) {  // a blank line, as a program prints one: the line end alone
+    if (lineEnd) this->lineEnd();
+    return;
+  }
   // The room check counts every byte of the item, the acting codes included.
   if (item.size() > roomInRow() && column_ != 1) this->lineEnd();
   if (fitsAsRun(item.size())) {
@@ -107,12 +111,25 @@ void Screen::printPlainItem(std::string_view item, bool lineEnd) {
 void Screen::writeText(std::string_view text) {
   // Nearly every text (a prompt, "? ") is printable and fits in the rest of its row: one run.
   if (fitsAsRun(text.size()) && printableRun(text) == text.size()) {
-    std::memcpy(rowCells(row_).data() + (column_ - 1), text.data(), text.size());
-    column_ += static_cast<int>(text.size());
-    if (listener_ != nullptr && !text.empty()) listener_->printableCellsWritten(text);
-    return;
+    writeRun(text);
+  } else {
+    writeMixedText(text);
   }
-  writeMixedText(text);
+}
+
+void Screen::writePlainText(std::string_view text) {
+  assert(printableRun(text) == text.size());
+  if (fitsAsRun(text.size())) {
+    writeRun(text);
+  } else {
+    writeMixedText(text);  // past the end of its row: it wraps as any text does
+  }
+}
+
+void Screen::writeRun(std::string_view text) {
+  std::memcpy(rowCells(row_).data() + (column_ - 1), text.data(), text.size());
+  column_ += static_cast<int>(text.size());
+  if (listener_ != nullptr && !text.empty()) listener_->printableCellsWritten(text);
 }
 
 void Screen::writeMixedText(std::string_view text) {

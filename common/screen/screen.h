@@ -61,6 +61,9 @@ class Screen {
   void printPlainItem(std::string_view item, bool lineEnd);
   // Bytes at the cursor with no room check (a prompt, "? ", echoed answers).
   void writeText(std::string_view text);
+  // writeText for a text of printable ASCII alone (a prompt formed once): when it fits in
+  // the rest of the row, one run with no look at its bytes.
+  void writePlainText(std::string_view text);
   // writeText for a text of printable ASCII and LF (a line end) alone, as PrintedLines lays
   // out whole lines of printed items: each row's bytes go in at once, and a listener that
   // takes runs hears the whole text as one run.
@@ -87,6 +90,8 @@ class Screen {
   std::string dump() const;
 
  private:
+  // A run of printable ASCII that fits in the rest of the cursor's row.
+  void writeRun(std::string_view text);
   // writeText for a text that is not one printable run in the rest of the row: runs of
   // shown bytes where they fit, each other byte on its own.
   void writeMixedText(std::string_view text);
