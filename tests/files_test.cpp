@@ -310,6 +310,31 @@ TEST_F(FilesTest, AWriteOnOneChannelIsSeenOnAnother) {
   EXPECT_EQ(files_.readByteAt(1, 9), '!');
 }
 
+// Every channel on a file forgets what it read when another writes or appends to it, the
+// lowest and the highest numbers too, whichever of them writes.
+TEST_F(FilesTest, AWriteIsSeenOnEveryChannelOfTheFile) {
+  struct Case {
+    const char* name;
+    int reader;
+    int writer;
+  };
+  const Case cases[] = {{"A.WAD", 1, 255}, {"B.WAD", 255, 1}, {"C.WAD", 254, 2}, {"D.WAD", 3, 4}};
+  for (const Case& c : cases) {
+    memory_.addFile(c.name, std::string_view("PWAD"));
+    files_.openFile(c.name, c.reader, Access::ReadOnly);
+    files_.openFile(c.name, c.writer, Access::ReadWrite);
+    EXPECT_EQ(files_.readByteAt(c.reader, 1), 'P');
+    EXPECT_EQ(files_.fileLength(c.reader), 4u);
+    files_.writeBytesAt(c.writer, 1, bytesOf("I"));
+    EXPECT_EQ(files_.readByteAt(c.reader, 1), 'I') << c.name;
+    files_.openFile(c.name, c.writer, Access::Append);
+    files_.appendBytes(c.writer, bytesOf("!!"));
+    EXPECT_EQ(files_.fileLength(c.reader), 6u) << c.name;
+    EXPECT_EQ(files_.readByteAt(c.reader, 6), '!') << c.name;
+    files_.closeAll();
+  }
+}
+
 TEST_F(FilesTest, MissingFileReadsEmptyAndIsCreatedOnlyForWriting) {
   memory_.addFolder("WADS");
   files_.openFile("WADS\\Typo.wad", 1, Access::ReadOnly);
@@ -577,6 +602,10 @@ TEST_F(FilesTest, FreeChannels) {
   EXPECT_FALSE(memory_.exists("A.WAD")) << "a refused channel creates nothing";
 
   files_.closeFile(3);  // closing a free channel does nothing
+  for (int channel : {0, -1, 256, 100000}) {
+    EXPECT_FALSE(files_.isOpen(channel)) << channel;
+    files_.closeFile(channel);
+  }
   files_.openFile("A.WAD", 3, Access::ReadOnly);
   EXPECT_TRUE(files_.isOpen(3));
   files_.closeFile(3);

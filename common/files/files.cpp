@@ -78,7 +78,7 @@ Files::~Files() = default;
 void Files::openFile(std::string_view name, int number, Access access) {
   if (number < kLowestChannel || number > kHighestChannel)
     throw Failure(Fault::BadFileNameOrNumber, at(Operation::OpenFile, number));
-  channels_.erase(number);
+  channels_[static_cast<std::size_t>(number)].reset();
   Fault fault = Fault::PathFileAccess;
   std::unique_ptr<OpenFile> file = fileSystem_.open(name, access, fault);
   if (!file) throw Failure(fault, at(Operation::OpenFile, number));
@@ -86,7 +86,8 @@ void Files::openFile(std::string_view name, int number, Access access) {
   entry->identity = file->identity();
   entry->access = access;
   entry->file = std::move(file);
-  channels_[number] = std::move(entry);
+  channels_[static_cast<std::size_t>(number)] = std::move(entry);
+  highestOpened_ = std::max(highestOpened_, number);
 }
 
 std::uint64_t Files::fileLength(int number) {
@@ -202,10 +203,11 @@ void Files::writeBytesAt(int number, std::uint64_t position, std::span<const std
   // is known; after a failed one it is asked of the file again.
   std::optional<std::uint64_t> after;
   if (!fault) after = bytes.empty() ? before : std::max(before, offset + bytes.size());
-  for (auto& slot : channels_) {
-    if (slot.second->identity == entry.identity) {
-      slot.second->bufferValid = false;
-      slot.second->length = after;
+  for (int other = kLowestChannel; other <= highestOpened_; ++other) {
+    Channel* slot = openChannel(other);
+    if (slot != nullptr && slot->identity == entry.identity) {
+      slot->bufferValid = false;
+      slot->length = after;
     }
   }
   if (fault) throw Failure(*fault, at(Operation::WriteBytes, number));
@@ -242,33 +244,44 @@ void Files::appendBytes(int number, std::span<const std::uint8_t> bytes,
     if (kept < written) takeBack(*entry.file, bytes.subspan(kept, written - kept));
   }
   // Where the bytes went is the system's business: every channel on the file asks again.
-  for (auto& slot : channels_) {
-    if (slot.second->identity == entry.identity) {
-      slot.second->bufferValid = false;
-      slot.second->length.reset();
+  for (int other = kLowestChannel; other <= highestOpened_; ++other) {
+    Channel* slot = openChannel(other);
+    if (slot != nullptr && slot->identity == entry.identity) {
+      slot->bufferValid = false;
+      slot->length.reset();
     }
   }
   if (fault) throw Failure(*fault, at(Operation::WriteBytes, number));
 }
 
 // Closing a free channel does nothing.
-void Files::closeFile(int number) { channels_.erase(number); }
+void Files::closeFile(int number) {
+  if (openChannel(number) != nullptr) channels_[static_cast<std::size_t>(number)].reset();
+}
 
-void Files::closeAll() { channels_.clear(); }
+void Files::closeAll() {
+  for (auto& slot : channels_) slot.reset();
+  highestOpened_ = 0;
+}
 
-bool Files::isOpen(int number) const { return channels_.count(number) != 0; }
+bool Files::isOpen(int number) const { return openChannel(number) != nullptr; }
 
 FileIdentity Files::identity(int number) const {
-  auto found = channels_.find(number);
-  if (found == channels_.end())
-    throw Failure(Fault::BadFileNameOrNumber, at(Operation::OpenFile, number));
-  return found->second->identity;
+  const Channel* entry = openChannel(number);
+  if (entry == nullptr) throw Failure(Fault::BadFileNameOrNumber, at(Operation::OpenFile, number));
+  return entry->identity;
+}
+
+Files::Channel* Files::openChannel(int number) const {
+  static_assert(kHighestChannel < std::tuple_size_v<decltype(channels_)>);
+  if (number < kLowestChannel || number > kHighestChannel) return nullptr;
+  return channels_[static_cast<std::size_t>(number)].get();
 }
 
 Files::Channel& Files::channel(int number, Operation operation) {
-  auto found = channels_.find(number);
-  if (found == channels_.end()) throw Failure(Fault::BadFileNameOrNumber, at(operation, number));
-  return *found->second;
+  Channel* entry = openChannel(number);
+  if (entry == nullptr) throw Failure(Fault::BadFileNameOrNumber, at(operation, number));
+  return *entry;
 }
 
 }  // namespace common

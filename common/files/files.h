@@ -2,8 +2,8 @@
 // Byte access to files on numbered channels, at 1-based positions, as the programs use it.
 // Bytes past the end read as 0; writing past the end grows the file; nothing is truncated.
 
+#include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -47,9 +47,14 @@ class Files {
  private:
   struct Channel;
   Channel& channel(int number, Operation operation);
+  // The open channel of a number, or none (any number, in range or not).
+  Channel* openChannel(int number) const;
   void read(int number, std::uint64_t position, std::span<std::uint8_t> out);
   FileSystem& fileSystem_;
-  std::map<int, std::unique_ptr<Channel>> channels_;
+  // Indexed by the channel's number, 1 to 255; every lump read and report write looks its
+  // channel up. Numbers above the highest one opened were never used.
+  std::array<std::unique_ptr<Channel>, 256> channels_;
+  int highestOpened_ = 0;
 };
 
 }  // namespace common
