@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "common/text/number_text.h"
-
 namespace core {
 
 namespace {
@@ -17,27 +15,40 @@ std::string_view lastOf(std::string_view text) {
 }  // namespace
 
 MapTexts mapTexts(const MapId& mapId) {
-  return {common::shortForm(mapId.episode), common::shortForm(mapId.map),
-          common::shortForm(mapId.mapNumber)};
+  return {common::shortText(mapId.episode), common::shortText(mapId.map),
+          common::shortText(mapId.mapNumber)};
 }
 
 std::string mapHeading(const MapTexts& texts, float mapNumber) {
   std::string heading;
+  appendMapHeading(heading, texts, mapNumber);
+  return heading;
+}
+
+void appendMapHeading(std::string& heading, const MapTexts& texts, float mapNumber) {
+  // Formed in place, then added at once: at most " ExMy MAPxx".
+  char bytes[11];
+  char* p = bytes;
   const std::string_view episode = lastOf(texts.episode);
   if (episode != "0") {
-    heading += " E";
-    heading += episode;
-    heading += "M";
-    heading += lastOf(texts.map);
+    *p++ = ' ';
+    *p++ = 'E';
+    p = std::copy(episode.begin(), episode.end(), p);
+    *p++ = 'M';
+    const std::string_view map = lastOf(texts.map);
+    p = std::copy(map.begin(), map.end(), p);
   }
   if (mapNumber != 0) {
-    heading += " MAP";
+    p = std::copy_n(" MAP", 4, p);
     // From 10 on, the second character of the text (its first digit, behind the sign).
     const std::string_view number = texts.mapNumber;
-    heading += mapNumber >= 10 ? number.substr(std::min<std::size_t>(1, number.size()), 1) : "0";
-    heading += lastOf(number);
+    const std::string_view tens =
+        mapNumber >= 10 ? number.substr(std::min<std::size_t>(1, number.size()), 1) : "0";
+    p = std::copy(tens.begin(), tens.end(), p);
+    const std::string_view units = lastOf(number);
+    p = std::copy(units.begin(), units.end(), p);
   }
-  return heading;
+  heading.append(bytes, static_cast<std::size_t>(p - bytes));
 }
 
 }  // namespace core

@@ -4,20 +4,23 @@
 
 #include <string>
 
+#include "common/text/number_text.h"
 #include "core/wad.h"
 
 namespace core {
 
 // The signed short forms of the three MapId numbers, formed once per THINGS lump.
 struct MapTexts {
-  std::string episode;
-  std::string map;
-  std::string mapNumber;
+  common::NumberText episode;
+  common::NumberText map;
+  common::NumberText mapNumber;
 };
 MapTexts mapTexts(const MapId& mapId);
 
 // " ExMy" when the episode text does not end in "0", then " MAPxx" when the map number is
 // not 0; both, one or neither.
 std::string mapHeading(const MapTexts& texts, float mapNumber);
+// The same heading added to the end of `out`.
+void appendMapHeading(std::string& out, const MapTexts& texts, float mapNumber);
 
 }  // namespace core

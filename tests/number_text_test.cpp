@@ -157,6 +157,21 @@ TEST(SingleShortForm, AgreesWithExactConversionOverTheWholeRange) {
   EXPECT_GT(checked, 200000);
 }
 
+// The text held in place is the short form's, whole or not: a whole value of seven digits or
+// fewer is formed in place, every other value goes through shortForm.
+TEST(SingleShortForm, HeldInPlaceIsTheSameText) {
+  using limits = std::numeric_limits<float>;
+  // clang-format off
+  const float values[] = {
+      0.0f, -0.0f, 1.0f, -1.0f, 9.0f, 10.0f, 32.0f, 99.0f, 0.5f, -0.5f, 123.25f,
+      9999999.0f, -9999999.0f, 9999999.5f, 10000000.0f, -10000000.0f, 16777216.0f, 1e20f, 1e-8f,
+      limits::max(), limits::denorm_min(), limits::infinity(), -limits::infinity(),
+      limits::quiet_NaN()};
+  // clang-format on
+  for (float value : values)
+    EXPECT_EQ(common::shortText(value).view(), shortForm(value)) << std::setprecision(9) << value;
+}
+
 struct WholeCase {
   std::int64_t value;
   const char* text;

@@ -166,22 +166,22 @@ double decimalValue(const std::string& clean) {
   return value;
 }
 
+// A whole value of seven digits or fewer (map numbers, counts) is its sign and its digits:
+// no rounding and no exponent form can touch it. Zero is " 0", negative zero too.
+bool isSmallWhole(float value) {
+  const float magnitude = std::fabs(value);
+  return magnitude < 10'000'000 &&
+         static_cast<float>(static_cast<std::int32_t>(magnitude)) == magnitude;
+}
+
 }  // namespace
 
 std::string shortForm(float value) {
-  if (value == 0) return " 0";  // negative zero too
+  if (isSmallWhole(value)) return std::string(shortText(value).view());
   std::string text(1, value < 0 ? '-' : ' ');
   if (std::isnan(value)) return " NAN";
   if (std::isinf(value)) return text + "INF";
-  // A whole value of seven digits or fewer (map numbers, counts) is its digits: no rounding
-  // and no exponent form can touch it.
   const float magnitude = std::fabs(value);
-  if (magnitude < 10'000'000 && magnitude == std::floor(magnitude)) {
-    char buffer[8];
-    char* end = buffer + sizeof buffer;
-    text.append(digitsBefore(end, static_cast<std::uint64_t>(magnitude)), end);
-    return text;
-  }
 
   ExactDecimal number = exactDecimal(magnitude);
   // First to 16 significant digits of the widened value, then to 7 from the 8th digit of
@@ -231,6 +231,16 @@ NumberText wholeText(std::int64_t value) {
   NumberText text;  // the one object returned, formed in place
   char* end = reinterpret_cast<char*>(text.bytes_) + NumberText::kRoom;
   char* p = digitsBefore(end, magnitude);
+  *--p = value < 0 ? '-' : ' ';
+  text.first_ = static_cast<std::uint8_t>(p - reinterpret_cast<char*>(text.bytes_));
+  return text;
+}
+
+NumberText shortText(float value) {
+  if (!isSmallWhole(value)) return NumberText(shortForm(value));
+  NumberText text;  // the one object returned, formed in place
+  char* end = reinterpret_cast<char*>(text.bytes_) + NumberText::kRoom;
+  char* p = digitsBefore(end, static_cast<std::uint64_t>(std::fabs(value)));
   *--p = value < 0 ? '-' : ' ';
   text.first_ = static_cast<std::uint8_t>(p - reinterpret_cast<char*>(text.bytes_));
   return text;

@@ -35,6 +35,7 @@ class NumberText {
  private:
   friend NumberText countText(std::uint64_t count);
   friend NumberText wholeText(std::int64_t value);
+  friend NumberText shortText(float value);
   static constexpr std::size_t kRoom = 24;  // the longest short form of a single is 14 bytes
   // The text is the bytes from first_ to the end; the ones before it are never read (and so
   // never filled: bytes of an unsigned character type may be copied unfilled).
@@ -48,6 +49,9 @@ std::string countForm(std::uint64_t count);
 NumberText countText(std::uint64_t count);  // the same text, held in place
 // shortForm of a whole value, held in place.
 NumberText wholeText(std::int64_t value);
+// shortForm of a single, held in place: formed there for a whole value of seven digits or
+// fewer (the MapId's numbers), through shortForm otherwise.
+NumberText shortText(float value);
 // Nearly every count shown is below 1000: its form, a blank and one to three digits, is
 // written at `out` directly, and its length returned.
 constexpr std::size_t putSmallCount(std::uint64_t count, char* out) {
