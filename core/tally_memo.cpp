@@ -61,6 +61,12 @@ void add(ThingTallies& into, const ThingTallies& more) {
 void TallyMemo::tallyThings(common::Files& files, int channel, const LumpEntry& lump,
                             SkillChoice choice, Multiplayer multiplayer, CountAt countAt,
                             ThingTallies& tallies) {
+  add(tallies, countThings(files, channel, lump, choice, multiplayer, countAt));
+}
+
+const ThingTallies& TallyMemo::countThings(common::Files& files, int channel, const LumpEntry& lump,
+                                           SkillChoice choice, Multiplayer multiplayer,
+                                           CountAt countAt) {
   const int rules = choice * 4 + (multiplayer == Multiplayer::Include ? 2 : 0);
   const int how = rules + (countAt == CountAt::LastByte ? 1 : 0);
   const Key key{lump.offset, lump.size, channel, how};
@@ -87,7 +93,7 @@ void TallyMemo::tallyThings(common::Files& files, int channel, const LumpEntry& 
     }
     counted = &things_.keep(key);
   }
-  add(tallies, *counted);
+  return *counted;
 }
 
 bool TallyMemo::overlapsRecent(const LumpBytes& bytes) {

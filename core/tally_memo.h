@@ -34,6 +34,10 @@ class TallyMemo {
   // As tallyThings, countLinedefs and countSectors of the lump on the channel.
   void tallyThings(common::Files& files, int channel, const LumpEntry& lump, SkillChoice choice,
                    Multiplayer multiplayer, CountAt countAt, ThingTallies& tallies);
+  // The lump's tallies alone, as tallyThings would add them to tallies of zero: the memo's
+  // own, which hold until the next call.
+  const ThingTallies& countThings(common::Files& files, int channel, const LumpEntry& lump,
+                                  SkillChoice choice, Multiplayer multiplayer, CountAt countAt);
   LineTally countLinedefs(common::Files& files, int channel, const LumpEntry& lump,
                           CrusherSet crushers);
   SectorTally countSectors(common::Files& files, int channel, const LumpEntry& lump);

@@ -241,8 +241,11 @@ void ReportProgram::finalQuestion() {
 }
 
 void ReportProgram::reportThings(const core::LumpEntry& lump) {
-  session_.memo.tallyThings(files_, kWadChannel, lump, session_.skillChoice, session_.multiplayer,
-                            core::CountAt::FlagsByte, session_.tallies);
+  // The lump's own counts, which are all that its output shows: the memo's tallies are read
+  // where they lie, with no tallies of the program's to add them to and clear again.
+  const core::ThingTallies& tallies =
+      session_.memo.countThings(files_, kWadChannel, lump, session_.skillChoice,
+                                session_.multiplayer, core::CountAt::FlagsByte);
   const core::MapTexts texts = core::mapTexts(session_.mapId);
 
   session_.writer.openReport(files_, session_.reportName);
@@ -253,17 +256,15 @@ void ReportProgram::reportThings(const core::LumpEntry& lump) {
   ReportOutput& out = session_.writer.output();
   writeThingsLeadIn(out, session_.firstMapCounter == 1);
   ++session_.firstMapCounter;
-  const SectionHeading heading{session_.bareWadName, session_.multiplayer,
-                               core::mapHeading(texts, session_.mapId.mapNumber)};
+  sectionHeading_.form(session_.bareWadName, session_.multiplayer, texts, session_.mapId.mapNumber);
   for (int group = 1; group <= 3; ++group)
     if (core::selects(session_.skillChoice, group))
-      writeThingSection(out, heading, group, session_.tallies[group - 1]);
+      writeThingSection(out, sectionHeading_, group, tallies[group - 1]);
   session_.writer.lumpDone(files_);
 
   for (int group = 1; group <= 3; ++group)
     if (core::selects(session_.skillChoice, group))
-      showGroupSummary(console_, texts, session_.multiplayer, group, session_.tallies[group - 1]);
-  core::clearThingTallies(session_.tallies);
+      showGroupSummary(console_, texts, session_.multiplayer, group, tallies[group - 1]);
 }
 
 void ReportProgram::reportLinedefs(const core::LumpEntry& lump) {

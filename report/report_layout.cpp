@@ -47,19 +47,46 @@ constexpr std::array<StartItem, 5> kStartsLine{{
 constexpr std::array kRows{core::Section::Monsters, core::Section::Ammo, core::Section::Other};
 
 // A count in a 4-byte field, written over the field's four bytes: its short form cut to 4
-// bytes and filled with blanks, or " +++" from 1000 on where the row marks large counts so.
-enum class Large { AsItIs, Marked };
-void fillCount4(char* cell, std::uint64_t count, Large large) {
+// bytes and filled with blanks, with no " +++" mark (the starts, exits, movers and reject).
+void fillCount4(char* cell, std::uint64_t count) {
   if (count < common::SmallCountForms::kCount) {
     std::memcpy(cell, common::kSmallCountForms.cell[count].data(), 4);
     return;
   }
-  const common::NumberText form =
-      large == Large::Marked ? countField(count) : common::countText(count);
+  const common::NumberText form = common::countText(count);
   const std::string_view text = form.view();
   const std::size_t shown = std::min<std::size_t>(4, text.size());
   std::memcpy(cell, text.data(), shown);
   std::memset(cell + shown, ' ', 4 - shown);
+}
+
+// The cells of a row's counts: below 1000 a count's short form, and every count from 1000 on
+// the one cell " +++", so that a row's count is its cell without a test of its size.
+struct MarkedCells {
+  static constexpr std::uint64_t kMarked = 1000;
+  std::array<std::array<char, 4>, kMarked + 1> cell{};
+  constexpr MarkedCells() {
+    for (std::uint64_t count = 0; count < kMarked; ++count) {
+      cell[count] = {' ', ' ', ' ', ' '};
+      common::putSmallCount(count, cell[count].data());
+    }
+    cell[kMarked] = {' ', '+', '+', '+'};
+  }
+  const char* of(std::uint64_t count) const { return cell[std::min(count, kMarked)].data(); }
+};
+constexpr MarkedCells kMarkedCells;
+
+// The cells of a row of `size` counts, four a step: with no test between them, the cells of
+// one step are looked up side by side.
+void fillMarkedRow(char* cells, const std::uint64_t* counts, std::size_t size) {
+  std::size_t i = 0;
+  for (; i + 4 <= size; i += 4) {
+    std::memcpy(cells + 4 * i, kMarkedCells.of(counts[i]), 4);
+    std::memcpy(cells + 4 * i + 4, kMarkedCells.of(counts[i + 1]), 4);
+    std::memcpy(cells + 4 * i + 8, kMarkedCells.of(counts[i + 2]), 4);
+    std::memcpy(cells + 4 * i + 12, kMarkedCells.of(counts[i + 3]), 4);
+  }
+  for (; i < size; ++i) std::memcpy(cells + 4 * i, kMarkedCells.of(counts[i]), 4);
 }
 
 // A 7-byte field that is blank already: the text cut to 7 bytes.
@@ -101,17 +128,16 @@ struct Layout {
 // to the end of the health and armor line, and where each count goes. A section is one
 // copy of it with its counts written into their fields.
 struct SectionBody {
-  // Count fields side by side for counters that follow one another: the one field of a
-  // start, or a row's fields, whose counters follow one another in the table as the
-  // labels do in the row.
-  struct CountRun {
+  // A row's count fields side by side, for counters that follow one another in the table as
+  // the labels do in the row.
+  struct Row {
     std::uint16_t at;
     std::uint8_t first;  // the first counter's index
-    std::uint8_t count;
-    Large large;
+    std::uint8_t size;
   };
   Layout layout;
-  std::array<CountRun, kStartsLine.size() + kRows.size()> runs{};
+  std::array<std::uint16_t, kStartsLine.size()> startsAt{};  // the field of each start
+  std::array<Row, kRows.size()> rows{};
   std::uint16_t healthAt = 0;  // the 7-byte fields of the health and armor points
   std::uint16_t armorAt = 0;
 };
@@ -119,35 +145,29 @@ struct SectionBody {
 SectionBody formSectionBody(std::string_view skillHeading) {
   SectionBody body;
   Layout& layout = body.layout;
-  std::size_t runCount = 0;
-  std::size_t fieldCount = 0;
   const auto line = [&layout](std::string_view words) {
     layout.words(words);
     layout.words("\r\n");
-  };
-  const auto countRun = [&](std::span<const core::CountedThing> things, Large large) {
-    const auto first = static_cast<std::uint8_t>(things.front().counter);
-    body.runs[runCount++] = {layout.field(4), first, static_cast<std::uint8_t>(things.size()),
-                             large};
-    for (std::size_t k = 1; k < things.size(); ++k) {
-      assert(static_cast<std::size_t>(things[k].counter) == first + k);
-      layout.field(4);
-    }
-    fieldCount += things.size();
   };
 
   layout.words("\r\n");
   line(skillHeading);
   line(core::sectionHeading(core::Section::Starts));
-  for (const StartItem& item : kStartsLine) {
-    layout.words(item.text);
-    countRun(std::span(&core::countedThing(item.counter), 1), Large::AsItIs);
+  for (std::size_t s = 0; s < kStartsLine.size(); ++s) {
+    layout.words(kStartsLine[s].text);
+    body.startsAt[s] = layout.field(4);
   }
   layout.words(kCrLfCrLf);
-  for (core::Section section : kRows) {
-    line(core::sectionHeading(section));
-    line(core::labelLine(section));
-    countRun(core::thingsIn(section), Large::Marked);
+  for (std::size_t r = 0; r < kRows.size(); ++r) {
+    line(core::sectionHeading(kRows[r]));
+    line(core::labelLine(kRows[r]));
+    const std::span<const core::CountedThing> things = core::thingsIn(kRows[r]);
+    const auto first = static_cast<std::uint8_t>(things.front().counter);
+    body.rows[r] = {layout.field(4), first, static_cast<std::uint8_t>(things.size())};
+    for (std::size_t k = 1; k < things.size(); ++k) {
+      assert(static_cast<std::size_t>(things[k].counter) == first + k);
+      layout.field(4);
+    }
     layout.words(kCrLfCrLf);
   }
   // "HEALTH IN % = " and "    ARMOR IN % = ", each followed by its points in a 7-byte field.
@@ -156,7 +176,7 @@ SectionBody formSectionBody(std::string_view skillHeading) {
   layout.words("    ARMOR IN % = ");
   body.armorAt = layout.field(7);
   layout.words("\r\n");
-  assert(runCount == body.runs.size() && fieldCount == core::kCounterCount);
+  assert(layout.fields.size() == core::kCounterCount + 2);
   return body;
 }
 
@@ -217,24 +237,34 @@ void writeThingsLeadIn(ReportOutput& out, bool firstOfWad) {
   lineEnd(out);
 }
 
+SectionHeading::SectionHeading(std::string_view bareWadName, core::Multiplayer multiplayer,
+                               std::string_view mapHeading) {
+  formNameLine(bareWadName, multiplayer);
+  text_ += mapHeading;
+}
+
+void SectionHeading::form(std::string_view bareWadName, core::Multiplayer multiplayer,
+                          const core::MapTexts& texts, float mapNumber) {
+  formNameLine(bareWadName, multiplayer);
+  core::appendMapHeading(text_, texts, mapNumber);
+}
+
+void SectionHeading::formNameLine(std::string_view bareWadName, core::Multiplayer multiplayer) {
+  text_.assign(multiplayer == core::Multiplayer::Include ? "\r\n* " : "\r\n");
+  text_.append(bareWadName).append("\r\n");
+}
+
 void writeThingSection(ReportOutput& out, const SectionHeading& heading, int group,
                        const core::ThingTally& tally) {
-  out.putText(heading.multiplayer == core::Multiplayer::Include ? "\r\n* " : "\r\n");
-  out.putText(heading.bareWadName);
-  lineEnd(out);
-  out.putText(heading.mapHeading);
+  out.putText(heading.text());
 
   const SectionBody& body = sectionBody(group);
   char* const section = out.putTemplate(body.layout.text);
-  for (const SectionBody::CountRun& run : body.runs) {
-    // Read out of the run first: the writes into the cells might alias it, and it would
-    // be read again for every cell.
-    const std::uint64_t* counts = tally.counts.data() + run.first;
-    const std::uint64_t* const end = counts + run.count;
-    const Large large = run.large;
-    for (char* cell = section + run.at; counts != end; ++counts, cell += 4)
-      fillCount4(cell, *counts, large);
-  }
+  // Starts are written as they are, with no " +++" mark.
+  for (std::size_t s = 0; s < kStartsLine.size(); ++s)
+    fillCount4(section + body.startsAt[s], tally[kStartsLine[s].counter]);
+  for (const SectionBody::Row& row : body.rows)
+    fillMarkedRow(section + row.at, tally.counts.data() + row.first, row.size);
   fillWhole7(section + body.healthAt, core::healthPoints(tally));
   fillWhole7(section + body.armorAt, core::armorPoints(tally));
 }
@@ -242,18 +272,18 @@ void writeThingSection(ReportOutput& out, const SectionHeading& heading, int gro
 void writeExitsLine(ReportOutput& out, const core::LineTally& lines) {
   static const Layout kLine = formExitsLine();
   char* const line = out.putTemplate(kLine.text);
-  fillCount4(line + kLine.fields[0], lines.exits, Large::AsItIs);
-  fillCount4(line + kLine.fields[1], lines.secretExits, Large::AsItIs);
-  fillCount4(line + kLine.fields[2], lines.crushers, Large::AsItIs);
-  fillCount4(line + kLine.fields[3], lines.teleporters, Large::AsItIs);
+  fillCount4(line + kLine.fields[0], lines.exits);
+  fillCount4(line + kLine.fields[1], lines.secretExits);
+  fillCount4(line + kLine.fields[2], lines.crushers);
+  fillCount4(line + kLine.fields[3], lines.teleporters);
 }
 
 void writeMoversLine(ReportOutput& out, const core::SectorTally& sectors) {
   static const Layout kLine = formMoversLine();
   char* const line = out.putTemplate(kLine.text);
   fillCount7(line + kLine.fields[0], sectors.movers);
-  fillCount4(line + kLine.fields[1], sectors.levelSecrets, Large::AsItIs);
-  fillCount4(line + kLine.fields[2], sectors.damageAreas, Large::AsItIs);
+  fillCount4(line + kLine.fields[1], sectors.levelSecrets);
+  fillCount4(line + kLine.fields[2], sectors.damageAreas);
 }
 
 void writeRejectLine(ReportOutput& out, std::uint64_t rejectSize) {

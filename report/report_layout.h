@@ -10,6 +10,7 @@
 
 #include "common/text/number_text.h"
 #include "core/lines.h"
+#include "core/map_heading.h"
 #include "core/things.h"
 #include "core/wad.h"
 #include "report/report_writer.h"
@@ -19,11 +20,22 @@ namespace report {
 // A count of the MONSTERS, AMMO or OTHER rows: its short form, or " +++" from 1000 on.
 common::NumberText countField(std::uint64_t count);
 
-// What every thing section of one THINGS lump shares.
-struct SectionHeading {
-  std::string_view bareWadName;
-  core::Multiplayer multiplayer = core::Multiplayer::Exclude;
-  std::string mapHeading;  // line 3 of each section (core::mapHeading)
+// What every thing section of one THINGS lump shares, its first three lines, formed once for
+// all of them: a line end, "* " when multiplayer objects are included, the bare WAD name, a
+// line end and the map heading (core::mapHeading), whose line end the section's body writes.
+class SectionHeading {
+ public:
+  SectionHeading() = default;
+  SectionHeading(std::string_view bareWadName, core::Multiplayer multiplayer,
+                 std::string_view mapHeading);
+  // Formed for another lump, in the room of the last one's.
+  void form(std::string_view bareWadName, core::Multiplayer multiplayer,
+            const core::MapTexts& texts, float mapNumber);
+  std::string_view text() const { return text_; }
+
+ private:
+  void formNameLine(std::string_view bareWadName, core::Multiplayer multiplayer);
+  std::string text_;
 };
 
 // The line ends in front of a THINGS lump's sections: three more for the first THINGS

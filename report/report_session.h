@@ -13,6 +13,7 @@
 #include "core/tally_memo.h"
 #include "core/things.h"
 #include "core/wad.h"
+#include "report/report_layout.h"
 #include "report/report_writer.h"
 
 namespace report {
@@ -96,8 +97,7 @@ struct ReportSession {
   ListingScanner listing;
 
   ReportWriter writer;
-  core::ThingTallies tallies{};
-  core::TallyMemo memo;  // of the WAD being examined
+  core::TallyMemo memo;  // of the WAD being examined: the tallies of its lumps
 };
 
 // The upper-cased last three characters of a file name answer when they name a kind of
@@ -142,6 +142,7 @@ class ReportProgram {
   common::Console& console_;
   common::Files& files_;
   ReportSession session_;
+  SectionHeading sectionHeading_;  // of the THINGS lump being reported, its room kept
 };
 
 }  // namespace report

@@ -151,6 +151,36 @@ TEST(ReportLayout, LargeCountsInTheThingSection) {
   EXPECT_NE(text.find("HEALTH IN % =  123456    ARMOR IN % =  300   \r\n"), std::string::npos);
 }
 
+// A row's counts are written from cells laid out ahead, one cell for every count from 1000 on:
+// each is the count's field as countField gives it, whatever its size.
+TEST(ReportLayout, RowCountsAreTheirCountFields) {
+  const std::uint64_t counts[] = {
+      0,    1,    9,    10,    99,          100,      999,      1000,
+      1001, 1023, 1024, 65535, 4294967296u, 10000000, 16777217, ~std::uint64_t{0}};
+  for (std::uint64_t count : counts) {
+    core::ThingTally tally;
+    tally[Counter::GAR] = tally[Counter::DSP] = tally[Counter::GAU] = count;
+    tally[Counter::BGH] = tally[Counter::CRV] = tally[Counter::BKE] = count;
+    ReportOutput out;
+    report::writeThingSection(out, {"A.WAD", core::Multiplayer::Exclude, ""}, 1, tally);
+    std::string field(report::countField(count).view().substr(0, 4));
+    field.resize(4, ' ');
+    const std::string zero = " 0  ";
+    const std::string text(out.text());
+    // The first and last cell of each row, the cells between them 0.
+    for (const char* label : {" GAR FGR", " GAU ECB", " CRV QFL"}) {
+      const std::size_t labels = text.find(label);
+      ASSERT_NE(labels, std::string::npos) << label;
+      const std::size_t row = text.find("\r\n", labels) + 2;
+      const std::size_t end = text.find("\r\n", row);
+      std::string expected = field;
+      while (expected.size() + 4 < end - row) expected += zero;
+      expected += field;
+      EXPECT_EQ(text.substr(row, end - row), expected) << count << " " << label;
+    }
+  }
+}
+
 TEST(ReportLayout, HealthAndArmorPointsOnEitherSideOfAThousand) {
   struct Case {
     std::uint64_t crv, qfl, myu, sil, ens;
