@@ -76,17 +76,11 @@ struct MarkedCells {
 };
 constexpr MarkedCells kMarkedCells;
 
-// The cells of a row of `size` counts, four a step: with no test between them, the cells of
-// one step are looked up side by side.
+// The cells of a row of `size` counts (15 or 19), one after another with no test between
+// them; unrolled, so that a cell costs little more than its look-up and its store.
 void fillMarkedRow(char* cells, const std::uint64_t* counts, std::size_t size) {
-  std::size_t i = 0;
-  for (; i + 4 <= size; i += 4) {
-    std::memcpy(cells + 4 * i, kMarkedCells.of(counts[i]), 4);
-    std::memcpy(cells + 4 * i + 4, kMarkedCells.of(counts[i + 1]), 4);
-    std::memcpy(cells + 4 * i + 8, kMarkedCells.of(counts[i + 2]), 4);
-    std::memcpy(cells + 4 * i + 12, kMarkedCells.of(counts[i + 3]), 4);
-  }
-  for (; i < size; ++i) std::memcpy(cells + 4 * i, kMarkedCells.of(counts[i]), 4);
+#pragma GCC unroll 8
+  for (std::size_t i = 0; i < size; ++i) std::memcpy(cells + 4 * i, kMarkedCells.of(counts[i]), 4);
 }
 
 // A 7-byte field that is blank already: the text cut to 7 bytes.

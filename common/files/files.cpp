@@ -116,7 +116,8 @@ std::span<const std::uint8_t> Files::blockAt(int number, std::uint64_t position,
   const std::size_t reachable =
       count - 1 > last - offset ? static_cast<std::size_t>(last - offset + 1) : count;
 
-  entry.buffer.resize(kBufferSize);
+  // The buffer is made at the first read of a channel: the report's is never made.
+  if (entry.buffer.size() != kBufferSize) entry.buffer.resize(kBufferSize);
   if (entry.holds(offset, count) && offset - entry.bufferStart <= kBufferSize - count) {
     const auto into = static_cast<std::size_t>(offset - entry.bufferStart);
     // What lies behind the bytes read is 0, in the buffer as in every copy of it.
@@ -130,8 +131,9 @@ std::span<const std::uint8_t> Files::blockAt(int number, std::uint64_t position,
   std::size_t got = 0;
   if (auto fault = entry.file->readAt(offset, std::span(entry.buffer.data(), reachable), got))
     throw Failure(*fault, at(Operation::ReadBytes, number));
-  std::fill(entry.buffer.begin() + static_cast<std::ptrdiff_t>(got),
-            entry.buffer.begin() + static_cast<std::ptrdiff_t>(count), std::uint8_t{0});
+  if (got < count)
+    std::fill(entry.buffer.begin() + static_cast<std::ptrdiff_t>(got),
+              entry.buffer.begin() + static_cast<std::ptrdiff_t>(count), std::uint8_t{0});
   entry.bufferStart = offset;
   entry.bufferFilled = got;
   entry.bufferReachesEnd = got < reachable;
