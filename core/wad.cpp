@@ -63,13 +63,31 @@ LumpEntry decodeEntry(const std::uint8_t* bytes) {
   return entry;
 }
 
+// Every test compares the name's first letter, and no two tests take the same first letter
+// (the markers E and M, then T, L, R and S): the letter tells which one test can match, and
+// an entry of none of them, most entries, costs one look at it.
 void dispatch(const LumpEntry& entry, MapId& mapId, WalkHandlers& handlers) {
-  parseMarker(entry, mapId);
   const std::uint64_t name = nameWord(entry.name);
-  if (kThings.starts(name)) handlers.things(entry);
-  if (kLinedefs.starts(name)) handlers.linedefs(entry);
-  if (kReject.starts(name)) handlers.reject(entry);
-  if (kSectors.starts(name)) handlers.sectors(entry);
+  switch (entry.name[0]) {
+    case 'E':
+    case 'M':
+      parseMarker(entry, mapId);
+      break;
+    case 'T':
+      if (kThings.starts(name)) handlers.things(entry);
+      break;
+    case 'L':
+      if (kLinedefs.starts(name)) handlers.linedefs(entry);
+      break;
+    case 'R':
+      if (kReject.starts(name)) handlers.reject(entry);
+      break;
+    case 'S':
+      if (kSectors.starts(name)) handlers.sectors(entry);
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace

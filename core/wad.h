@@ -46,7 +46,8 @@ struct WadHeader {
 
 // The program's part of the walk. For every complete entry, in directory order:
 //   1. beforeDispatch(entry)
-//   2. the dispatch, all six tests for every entry, in this order:
+//   2. the dispatch, all six tests for every entry, in this order (no two take the same
+//      first letter, so at most one matches):
 //        N[1] = 'E' and N[3] = 'M'  -> marker parse into the MapId
 //        N[1..3] = "MAP"            -> marker parse into the MapId
 //        N[1..6] = "THINGS"         -> things(entry)

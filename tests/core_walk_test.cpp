@@ -143,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DispatchCase{"REJEC", ""}, DispatchCase{"SECTORS", "sectors"},
                       DispatchCase{"SECTORSX", "sectors"}, DispatchCase{"SECTOR", ""},
                       DispatchCase{"SSECTORS", ""}, DispatchCase{"E1M1", ""},
-                      DispatchCase{"", ""}));
+                      DispatchCase{"MAP01", ""}, DispatchCase{"ETHINGS", ""},
+                      DispatchCase{"MSECTORS", ""}, DispatchCase{"", ""}));
 // clang-format on
 
 TEST(WalkTest, AnEntryThatBeginsWithANulByteIsStillWalked) {
