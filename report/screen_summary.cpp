@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -80,46 +79,58 @@ std::string_view labelLine(std::size_t row) {
   return kLines[row];
 }
 
-// What comes before each row of counts, formed once: a blank line, the row's heading and its
-// label line, each with its line end.
-const common::FixedRows& rowLead(std::size_t row) {
-  static_assert(kRows.size() == 3);
-  const auto lead = [](std::size_t r) {
-    return screens::countRowLead("\n", core::sectionHeading(kRows[r].section), labelLine(r));
-  };
-  static const std::array<common::FixedRows, kRows.size()> kLeads{lead(0), lead(1), lead(2)};
-  return kLeads[row];
-}
-
-// Where the values of a row come from, formed once: the counter of each column, and the
-// column of FB, which no counter feeds (none when it is past the row's end).
-struct RowSources {
-  std::array<std::size_t, 20> counter{};  // the FB column reads counter 0, then FB over it
-  std::size_t fbColumn = 20;
-};
-constexpr RowSources rowSources(std::span<const Column> columns) {
-  RowSources sources;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (columns[i].counter) {
-      sources.counter[i] = static_cast<std::size_t>(*columns[i].counter);
-    } else {
-      sources.fbColumn = i;
-    }
-  }
+// Where the values of a row come from: the counter of each column, and for FB, which no
+// counter feeds, the place behind the counters where the tally's FB stands.
+constexpr auto kFbSource = static_cast<std::size_t>(core::kCounterCount);
+constexpr std::array<std::size_t, 20> rowSources(std::span<const Column> columns) {
+  std::array<std::size_t, 20> sources{};
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    sources[i] = columns[i].counter ? static_cast<std::size_t>(*columns[i].counter) : kFbSource;
   return sources;
 }
-constexpr std::array<RowSources, 3> kRowSources{
-    rowSources(kMonsterColumns), rowSources(kAmmoColumns), rowSources(kOtherColumns)};
 
-// Value i of a row stands in column 4i + 1 and shows only the last four characters of
-// its short form, so a five-digit count loses its first digit.
-void printRow(common::PrintedLines& lines, std::size_t row, const core::ThingTally& tally) {
-  const std::size_t size = kRows[row].columns.size();
-  const RowSources& sources = kRowSources[row];
-  std::array<std::uint64_t, 20> values;  // only the first `size` are read
-  for (std::size_t i = 0; i < size; ++i) values[i] = tally.counts[sources.counter[i]];
-  if (sources.fbColumn < size) values[sources.fbColumn] = tally.fb;
-  lines.printCountRow(std::span(values).first(size));
+// The texts of a summary given with each showing: the last digit of the episode and of the
+// map, the last two characters of the map number.
+enum Slot : std::size_t { kEpisode, kMap, kMapNumber, kSlots };
+
+// The whole summary of a group, laid out once: the multiplayer line when it is shown, two
+// empty lines, the heading, the starts, then each row under a blank line, its heading and
+// its labels. Value i of a row stands in column 4i + 1 and shows only the last four
+// characters of its short form, so a five-digit count loses its first digit.
+common::BlockLayout summaryLayout(core::Multiplayer multiplayer, int group) {
+  common::BlockLayout block;
+  if (multiplayer == core::Multiplayer::Include) block.text("MULTIPLAYER ITEMS BEING PROCESSED\n");
+  block.text("\n\nE");
+  block.slot(kEpisode, 1);
+  block.text("M");
+  block.slot(kMap, 1);
+  block.text("   MAP");
+  block.slot(kMapNumber, 2);
+  block.text("   ");
+  block.text(screens::skillLine(group));
+  block.text("\n\n");
+  screens::layOutStarts(block);
+  for (std::size_t r = 0; r < kRows.size(); ++r) {
+    block.text("\n");
+    const auto sources = rowSources(kRows[r].columns);
+    screens::layOutCountRow(block, core::sectionHeading(kRows[r].section), labelLine(r),
+                            std::span(sources).first(kRows[r].columns.size()));
+  }
+  return block;
+}
+
+// Formed at the first summary of each kind, with or without multiplayer items.
+const common::BlockLayout& summaryBlock(core::Multiplayer multiplayer, int group) {
+  const auto index = static_cast<std::size_t>(group - 1);
+  if (multiplayer == core::Multiplayer::Include) {
+    static const std::array<common::BlockLayout, 3> kBlocks{summaryLayout(multiplayer, 1),
+                                                            summaryLayout(multiplayer, 2),
+                                                            summaryLayout(multiplayer, 3)};
+    return kBlocks[index];
+  }
+  static const std::array<common::BlockLayout, 3> kBlocks{
+      summaryLayout(multiplayer, 1), summaryLayout(multiplayer, 2), summaryLayout(multiplayer, 3)};
+  return kBlocks[index];
 }
 
 // The last `count` bytes of a text, all of it when it is shorter.
@@ -134,38 +145,20 @@ void showSummaryOpening(common::Console& console) {
   console.printText("", LineEnd::Yes);
 }
 
-// The whole summary of a group is laid out first and printed in one go.
 void showGroupSummary(common::Console& console, const core::MapTexts& texts,
                       core::Multiplayer multiplayer, int group, const core::ThingTally& tally) {
-  common::PrintedLines& lines = console.linesHere();
-  if (multiplayer == core::Multiplayer::Include)
-    lines.print("MULTIPLAYER ITEMS BEING PROCESSED", true);
-  lines.lineEnd();
-  lines.lineEnd();
-
   // Kept as it is: the summary always shows both map forms, whatever the map is, and only
   // the last digit of the episode and the map.
-  const std::string_view episode = lastChars(texts.episode, 1);
-  const std::string_view map = lastChars(texts.map, 1);
-  const std::string_view mapNumber = lastChars(texts.mapNumber, 2);
-  const std::string_view skill = screens::skillLine(group);
-  char bytes[160];  // at most 79 of them
-  char* end = bytes;
-  for (std::string_view part :
-       {std::string_view("E"), episode, std::string_view("M"), map, std::string_view("   MAP"),
-        mapNumber, std::string_view("   "), skill}) {
-    std::memcpy(end, part.data(), part.size());
-    end += part.size();
-  }
-  const std::string_view heading(bytes, static_cast<std::size_t>(end - bytes));
-  lines.print(heading, true);
-  lines.lineEnd();
+  std::array<std::string_view, kSlots> slots;
+  slots[kEpisode] = lastChars(texts.episode, 1);
+  slots[kMap] = lastChars(texts.map, 1);
+  slots[kMapNumber] = lastChars(texts.mapNumber, 2);
+  std::array<std::uint64_t, kFbSource + 1> counts;
+  std::copy(tally.counts.begin(), tally.counts.end(), counts.begin());
+  counts[kFbSource] = tally.fb;
 
-  screens::printStarts(lines, tally);
-  for (std::size_t r = 0; r < kRows.size(); ++r) {
-    lines.printRows(rowLead(r));
-    printRow(lines, r, tally);
-  }
+  common::PrintedLines& lines = console.linesHere();
+  lines.printBlock(summaryBlock(multiplayer, group), {.counts = counts, .texts = slots});
   console.printLines(lines);
 }
 

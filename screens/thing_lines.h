@@ -3,6 +3,8 @@
 // viewer's group screen show alike. Their count rows differ: the summary has labels and an
 // order of its own.
 
+#include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "common/screen/printed_lines.h"
@@ -13,12 +15,12 @@ namespace screens {
 // "SKILL:  bringest them oneth" for group 2 (1 to 3): two blanks after the colon.
 std::string_view skillLine(int group);
 
-// "STARTS", then the starts line, each start a printed number.
-void printStarts(common::PrintedLines& lines, const core::ThingTally& tally);
+// "STARTS", then the starts line, each start a printed count of the tally's counters.
+void layOutStarts(common::BlockLayout& block);
 
-// What stands before a row of counts, formed once: `before`, then the row's heading and its
-// line of labels, each with its line end.
-common::FixedRows countRowLead(std::string_view before, std::string_view heading,
-                               std::string_view labels);
+// A row's heading and its line of labels, each with its line end, then its counts from the
+// tally's `counters` (at most 20).
+void layOutCountRow(common::BlockLayout& block, std::string_view heading, std::string_view labels,
+                    std::span<const std::size_t> counters);
 
 }  // namespace screens

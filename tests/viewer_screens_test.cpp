@@ -17,7 +17,6 @@
 #include "core/lines.h"
 #include "core/things.h"
 #include "core/wad.h"
-#include "screens/thing_lines.h"
 #include "testing/fake_device.h"
 #include "tests/support/wad_builder.h"
 #include "viewer/viewer_session.h"
@@ -438,9 +437,15 @@ TEST(ViewerGroupScreen, StartsLineWrapsAtItsItems) {
     tally[Counter::Coop3] = c.starts[2];
     tally[Counter::Coop4] = c.starts[3];
     tally[Counter::Deathmatch] = c.starts[4];
-    common::PrintedLines lines;
-    screens::printStarts(lines, tally);
-    EXPECT_EQ(c.rows, lines.rows());
+    auto device = FakeDevice::withLines({});
+    Console console(device);
+    viewer::showGroupScreen(console, sessionOf("S.WAD", {1, 1, 0}), 2, tally);
+    const std::string& shown = device.transcript();
+    const std::size_t from = shown.find("\nSTARTS\n");
+    const std::size_t to = shown.find("\n\nMONSTERS\n");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(c.rows, shown.substr(from + 1, to - from));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/text/cp437.h"
 #include "common/text/number_text.h"
 #include "common/text/strings.h"
 #include "screens/thing_lines.h"
@@ -59,52 +60,79 @@ constexpr std::array kRows{countRow(core::Section::Monsters), countRow(core::Sec
 // A row holds at most 20 cells, the width of the screen.
 static_assert(kRows[0].cells <= 20 && kRows[1].cells <= 20 && kRows[2].cells <= 20);
 
-// The heading and the label line of a row of counts, each with its line end, formed once.
-const common::FixedRows& rowLead(std::size_t row) {
-  static_assert(kRows.size() == 3);
-  const auto lead = [](std::size_t r) {
-    const core::Section section = kRows[r].section;
-    return screens::countRowLead("", core::sectionHeading(section), core::labelLine(section));
-  };
-  static const std::array<common::FixedRows, kRows.size()> kLeads{lead(0), lead(1), lead(2)};
-  return kLeads[row];
+// The health and armor points of a screen.
+enum Whole : std::size_t { kHealth, kArmor, kWholes };
+
+// A group's screen from its skill line on, laid out once: the starts, each row of counts
+// under a blank line, its heading and its labels (" GAR FGR ... UW  UWG ..."), then the
+// health and armor points. Counts above 9999 lose their leading digits rather than push
+// the row out of line.
+common::BlockLayout groupLayout(int group) {
+  common::BlockLayout block;
+  block.text(screens::skillLine(group));
+  block.text("\n");
+  screens::layOutStarts(block);
+  for (const CountRow& row : kRows) {
+    block.text("\n");
+    std::array<std::size_t, 20> counters;
+    for (std::size_t i = 0; i < row.cells; ++i) counters[i] = row.first + i;
+    screens::layOutCountRow(block, core::sectionHeading(row.section), core::labelLine(row.section),
+                            std::span(counters).first(row.cells));
+  }
+  // Kept as it is: no "=" after the "%", where the report has one.
+  block.text("\nHEALTH IN % ");
+  block.whole(kHealth);
+  block.text("    ARMOR IN % ");
+  block.whole(kArmor);
+  block.text("\n");
+  return block;
 }
 
-// The short form of a map's number. The digits of a marker name nearly always read as a
-// whole number, and a whole single below 10^7 is written as the whole number it holds,
-// without the general single's rounding work.
-std::string mapNumberForm(float value) {
+const common::BlockLayout& groupBlock(int group) {
+  static const std::array<common::BlockLayout, 3> kBlocks{groupLayout(1), groupLayout(2),
+                                                          groupLayout(3)};
+  return kBlocks[static_cast<std::size_t>(group - 1)];
+}
+
+// The short form of a map's number, held in place. The digits of a marker name nearly
+// always read as a whole number, and a whole single below 10^7 is written as the whole
+// number it holds, without the general single's rounding work.
+common::NumberText mapNumberForm(float value) {
   if (std::fabs(value) < 1e7F && value == std::trunc(value)) {
-    return common::shortForm(static_cast<std::int64_t>(value));
+    return common::wholeText(static_cast<std::int64_t>(value));
   }
-  return common::shortForm(value);
+  return common::NumberText(common::shortForm(value));
 }
 
 // Kept as it is: only the last character of each number is shown, E1M10 as E1M1.
 std::string episodeLine(const core::MapId& mapId) {
   std::string line = "E";
-  line += common::rightPart(mapNumberForm(mapId.episode), 1);
+  line += mapNumberForm(mapId.episode).right(1);
   line += 'M';
-  line += common::rightPart(mapNumberForm(mapId.map), 1);
+  line += mapNumberForm(mapId.map).right(1);
   return line;
 }
 
 // Kept as it is: the last two characters, so MAP01 shows as "MAP 1".
 std::string mapNumberLine(const core::MapId& mapId) {
-  return "MAP" + common::rightPart(mapNumberForm(mapId.mapNumber), 2);
+  std::string line = "MAP";
+  line += mapNumberForm(mapId.mapNumber).right(2);
+  return line;
 }
 
 // The lines of a group screen that depend on the map alone, formed once for its screens.
 struct MapLines {
-  std::string heading;  // one item, so a long name breaks only at the screen's edge
-  std::string episode;  // empty when the map has no episode
+  std::string heading;        // one item, so a long name breaks only at the screen's edge
+  bool plainHeading = false;  // the heading all printable ASCII, as nearly every name is
+  std::string episode;        // empty when the map has no episode
   std::string mapNumber;
 };
 
 MapLines mapLines(const ViewerSession& session) {
   MapLines lines;
-  lines.heading =
-      (session.multiplayer == core::Multiplayer::Include ? "* " : "") + session.bareWadName;
+  if (session.multiplayer == core::Multiplayer::Include) lines.heading = "* ";
+  lines.heading += session.bareWadName;
+  lines.plainHeading = common::printableRun(lines.heading) == lines.heading.size();
   if (session.mapId.episode > 0) lines.episode = episodeLine(session.mapId);
   if (session.mapId.mapNumber > 0) lines.mapNumber = mapNumberLine(session.mapId);
   return lines;
@@ -112,29 +140,17 @@ MapLines mapLines(const ViewerSession& session) {
 
 void showGroupScreen(Console& console, const MapLines& map, int group,
                      const core::ThingTally& tally) {
-  console.printText(map.heading, LineEnd::Yes);
-
-  // The rest, all printable, is laid out first and printed in one go.
+  // The rest, all printable, is laid out first and printed in one go; the heading with it
+  // when it is printable too.
+  if (!map.plainHeading) console.printText(map.heading, LineEnd::Yes);
   common::PrintedLines& lines = console.linesHere();
+  if (map.plainHeading) lines.print(map.heading, true);
   if (!map.episode.empty()) lines.print(map.episode, true);
   if (!map.mapNumber.empty()) lines.print(map.mapNumber, true);
-  lines.print(screens::skillLine(group), true);
-  screens::printStarts(lines, tally);
-  lines.lineEnd();
-
-  // Under a row's heading its labels (" GAR FGR ... UW  UWG ..."), then its counts.
-  // Counts above 9999 lose their leading digits rather than push the row out of line.
-  for (std::size_t r = 0; r < kRows.size(); ++r) {
-    lines.printRows(rowLead(r));
-    lines.printCountRow(std::span(tally.counts).subspan(kRows[r].first, kRows[r].cells));
-    lines.lineEnd();
-  }
-
-  // Kept as it is: no "=" after the "%", where the report has one.
-  lines.print("HEALTH IN % ", false);
-  lines.printNumber(core::healthPoints(tally), false);
-  lines.print("    ARMOR IN % ", false);
-  lines.printNumber(core::armorPoints(tally), true);
+  std::array<std::int64_t, kWholes> points;
+  points[kHealth] = core::healthPoints(tally);
+  points[kArmor] = core::armorPoints(tally);
+  lines.printBlock(groupBlock(group), {.counts = tally.counts, .wholes = points});
   console.printLines(lines);
 }
 

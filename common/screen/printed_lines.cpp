@@ -64,21 +64,27 @@ void PrintedLines::printAcrossRows(std::string_view item) {
   }
 }
 
-FixedRows::FixedRows(std::string rowText) : text(std::move(rowText)) {
-  assert(std::all_of(text.begin(), text.end(), [](char c) {
+void FixedRows::append(std::string_view more) {
+  assert(std::all_of(more.begin(), more.end(), [](char c) {
     return c == '\n' || isPrintableAscii(static_cast<std::uint8_t>(c));
   }));
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i < text.size() && text[i] != '\n') continue;
+  std::size_t rowStart = lineEnds.empty() ? 0 : lineEnds.back() + 1;
+  const auto rowDone = [&](std::size_t end) {
     if (lineEnds.empty()) {
-      firstRow = i - start;
-    } else if (i - start > static_cast<std::size_t>(PrintedLines::kColumns)) {
+      firstRow = end - rowStart;
+    } else if (end - rowStart > static_cast<std::size_t>(PrintedLines::kColumns)) {
       laterRowsFit = false;
     }
-    if (i < text.size()) lineEnds.push_back(i);
-    start = i + 1;
+  };
+  const std::size_t from = text.size();
+  text.append(more);
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (text[i] != '\n') continue;
+    rowDone(i);
+    lineEnds.push_back(i);
+    rowStart = i + 1;
   }
+  rowDone(text.size());  // the row behind the last line end, so far
 }
 
 void PrintedLines::printRows(const FixedRows& rows) {
@@ -103,6 +109,166 @@ void PrintedLines::printRows(const FixedRows& rows) {
     column_ += static_cast<int>(text.size());
   } else {
     column_ = 1 + static_cast<int>(text.size() - (rows.lineEnds.back() + 1));
+  }
+}
+
+void BlockLayout::text(std::string_view rows) {
+  (steps_.empty() ? lead_ : steps_.back().behind).append(rows);
+  mostBytes_ += rows.size();
+  for (const char c : rows) {
+    if (c != '\n') {
+      ++rowBound_;
+      continue;
+    }
+    if (!rowEnded_) {
+      firstRowBound_ = rowBound_;
+    } else if (rowBound_ > static_cast<std::size_t>(kWidth)) {
+      laterRowsFit_ = false;
+    }
+    rowEnded_ = true;
+    rowBound_ = 0;
+    ++lineEnds_;
+  }
+}
+
+void BlockLayout::add(const Step& step, std::size_t most) {
+  steps_.push_back(step);
+  rowBound_ += most;
+  mostBytes_ += most;
+}
+
+void BlockLayout::count(std::size_t source) {
+  countSources_.push_back(source);
+  add({Kind::Count, static_cast<std::uint32_t>(source), 0, {}}, 5);  // " 999 "
+}
+
+void BlockLayout::countRow(std::span<const std::size_t> sources) {
+  assert(!sources.empty() && sources.size() <= static_cast<std::size_t>(kWidth / 4));
+  add({Kind::CountRow,
+       static_cast<std::uint32_t>(rowSources_.size()),
+       static_cast<std::uint32_t>(sources.size()),
+       {}},
+      4 * sources.size());
+  rowSources_.insert(rowSources_.end(), sources.begin(), sources.end());
+  text("\n");
+}
+
+void BlockLayout::whole(std::size_t source) {
+  add({Kind::Whole, static_cast<std::uint32_t>(source), 0, {}}, 21);  // "-9223372036854775808 "
+}
+
+void BlockLayout::slot(std::size_t source, std::size_t width) {
+  slots_.push_back({source, width});
+  add({Kind::Slot, static_cast<std::uint32_t>(source), static_cast<std::uint32_t>(width), {}},
+      width);
+}
+
+void PrintedLines::reserve(std::size_t bytes, std::size_t lines) {
+  if (bytes_.size() - size_ < bytes)
+    bytes_.resize(std::max(bytes_.size() * 2, std::max<std::size_t>(size_ + bytes, 2048)));
+  if (lineEnds_.size() - lines_ < lines)
+    lineEnds_.resize(std::max(lineEnds_.size() * 2, std::max<std::size_t>(lines_ + lines, 64)));
+}
+
+bool PrintedLines::blockFits(const BlockLayout& block, const BlockValues& values) const {
+  if (!block.laterRowsFit() || block.firstRowBound() > room()) return false;
+  for (const std::size_t source : block.countSources_)
+    if (values.counts[source] >= SmallCountForms::kCount) return false;
+  for (const BlockLayout::SlotBound& slot : block.slots_)
+    if (values.texts[slot.source].size() > slot.width) return false;
+  return true;
+}
+
+void PrintedLines::printBlock(const BlockLayout& block, const BlockValues& values) {
+  static_assert(BlockLayout::kWidth == kColumns);
+  if (!blockFits(block, values)) {
+    printBlockItems(block, values);
+    return;
+  }
+  // Every row fits where it stands: the bytes go in one after another, with no room check.
+  // What the steps read is held in locals, as the bytes written might alias it.
+  reserve(block.mostBytes_, block.lineEnds_);
+  char* const start = bytes_.data() + size_;
+  const char* rowStart = nullptr;  // behind the last line end written, if any
+  std::size_t* ends = lineEnds_.data() + lines_;
+  const std::uint64_t* const counts = values.counts.data();
+  const std::size_t* const rowSources = block.rowSources_.data();
+  char* out = putRows(block.lead_, start, ends, rowStart);
+  for (const BlockLayout::Step& step : block.steps_) {
+    switch (step.kind) {
+      case BlockLayout::Kind::Count: {
+        const std::uint64_t count = counts[step.at];
+        std::memcpy(out, kSmallCountForms.cell[count].data(), 4);
+        out += kSmallCountForms.length[count];
+        *out++ = ' ';
+        break;
+      }
+      case BlockLayout::Kind::CountRow: {
+        // Each cell but the last filled with blanks to the next one's column.
+        const std::size_t* source = rowSources + step.at;
+        const std::size_t* const last = source + (step.size - 1);
+        for (; source != last; ++source, out += 4) putCountCell(counts[*source], out);
+        out += putCountCell(counts[*last], out);
+        break;
+      }
+      case BlockLayout::Kind::Whole: {
+        const std::int64_t value = values.wholes[step.at];
+        if (value >= 0 && value < static_cast<std::int64_t>(SmallCountForms::kCount)) {
+          const auto small = static_cast<std::size_t>(value);
+          std::memcpy(out, kSmallCountForms.cell[small].data(), 4);
+          out += kSmallCountForms.length[small];
+        } else {
+          const NumberText form = wholeText(value);
+          const std::string_view text = form.view();
+          std::memcpy(out, text.data(), text.size());
+          out += text.size();
+        }
+        *out++ = ' ';
+        break;
+      }
+      case BlockLayout::Kind::Slot: {
+        const std::string_view text = values.texts[step.at];
+        assert(printableRun(text) == text.size());
+        std::memcpy(out, text.data(), text.size());
+        out += text.size();
+        break;
+      }
+    }
+    out = putRows(step.behind, out, ends, rowStart);
+  }
+  size_ += static_cast<std::size_t>(out - start);
+  lines_ = static_cast<std::size_t>(ends - lineEnds_.data());
+  if (rowStart == nullptr) {
+    column_ += static_cast<int>(out - start);
+  } else {
+    column_ = 1 + static_cast<int>(out - rowStart);
+  }
+}
+
+void PrintedLines::printBlockItems(const BlockLayout& block, const BlockValues& values) {
+  printRows(block.lead_);
+  for (const BlockLayout::Step& step : block.steps_) {
+    switch (step.kind) {
+      case BlockLayout::Kind::Count:
+        printCount(values.counts[step.at], false);
+        break;
+      case BlockLayout::Kind::CountRow: {
+        // Then the line end, the first byte of the text behind it.
+        std::array<std::uint64_t, BlockLayout::kWidth / 4> counts;
+        for (std::uint32_t i = 0; i < step.size; ++i)
+          counts[i] = values.counts[block.rowSources_[step.at + i]];
+        char line[kColumns];
+        print(std::string_view(line, putCountRow(std::span(counts).first(step.size), line)), false);
+        break;
+      }
+      case BlockLayout::Kind::Whole:
+        printNumber(values.wholes[step.at], false);
+        break;
+      case BlockLayout::Kind::Slot:
+        print(values.texts[step.at], false);
+        break;
+    }
+    printRows(step.behind);
   }
 }
 
