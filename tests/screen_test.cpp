@@ -568,6 +568,140 @@ TEST(PrintedLines, FixedRowsLayOutAsTheirPieces) {
   }
 }
 
+// A block laid out once lays out as its pieces printed one by one, from any column and with
+// any values: taken whole when its rows fit, piece by piece when one does not.
+TEST(PrintedLines, BlocksLayOutAsTheirPieces) {
+  struct Piece {
+    enum Kind { Text, Count, Row, Whole, Slot } kind;
+    std::string text;                  // Text
+    std::vector<std::size_t> sources;  // Count, Whole and Slot: one; Row: each cell's
+    std::size_t width = 0;             // Slot
+  };
+  const auto text = [](std::string t) { return Piece{Piece::Text, std::move(t), {}}; };
+  const auto count = [](std::size_t source) { return Piece{Piece::Count, "", {source}}; };
+  const auto row = [](std::vector<std::size_t> sources) {
+    return Piece{Piece::Row, "", std::move(sources)};
+  };
+  const auto whole = [](std::size_t source) { return Piece{Piece::Whole, "", {source}}; };
+  const auto slot = [](std::size_t source, std::size_t width) {
+    return Piece{Piece::Slot, "", {source}, width};
+  };
+  // A screen as the programs lay one out: a heading with a short text in it, a line of
+  // counts, a row of counts under its labels, a line of whole values.
+  const std::vector<Piece> screen{
+      text("\nHEAD "), slot(0, 2),        text("\n\nSTARTS\n 1: "),
+      count(0),        text(" 2: "),      count(1),
+      text(" LAST "),  count(2),          text("\n\nROW\n L1  L2  L3\n"),
+      row({3, 0, 4}),  text("\nPOINTS "), whole(0),
+      text("  AND "),  whole(1),          text("\n")};
+  const std::vector<Piece> fromAValue{count(0), text(" x"), row({1, 2}), slot(0, 4)};
+  // 76 columns, then a count that takes 3 to 5.
+  const std::vector<Piece> wideLaterRow{text("top\n"), text(repeat('w', 76)), count(2)};
+  const std::vector<std::uint64_t> small{1, 22, 333, 0, 999};
+  const std::vector<std::uint64_t> large{1000, 12345, 10000000, 4294967295, 99999};
+  const std::vector<std::uint64_t> oneLarge{5, 1000, 7, 1, 2};  // a count item of 1000
+  const std::vector<std::int64_t> points{144, 300};
+  const std::vector<std::int64_t> negative{144, -7};
+  const std::vector<std::int64_t> wide{std::numeric_limits<std::int64_t>::min(),
+                                       std::numeric_limits<std::int64_t>::max()};
+  struct Case {
+    const char* name;
+    const std::vector<Piece>* pieces;
+    int startColumn;
+    const std::vector<std::uint64_t>* counts;
+    const std::vector<std::int64_t>* wholes;
+    std::string slotText;
+  };
+  // clang-format off
+  const std::vector<Case> cases{
+      {"FromTheStartOfARow",         &screen,       1,  &small,    &points, "E1"},
+      {"BehindOtherItems",           &screen,       40, &small,    &points, "E1"},
+      {"FromBehindAFullRow",         &screen,       81, &small,    &points, "E1"},
+      {"ShortSlot",                  &screen,       1,  &small,    &points, "7"},
+      {"EmptySlot",                  &screen,       1,  &small,    &points, ""},
+      {"SlotWiderThanItsWidth",      &screen,       1,  &small,    &points, "E12"},
+      {"LargeCountsInTheRow",        &screen,       1,  &large,    &points, "E1"},
+      {"ACountItemOf1000",           &screen,       1,  &oneLarge, &points, "E1"},
+      {"WidestWholeValues",          &screen,       1,  &small,    &wide,   "E1"},
+      {"NegativeWholeValue",         &screen,       1,  &small,    &negative, "E1"},
+      {"FirstValueFillsTheRow",      &fromAValue,   78, &small,    &points, "ab"},
+      {"FirstValueOneTooLong",       &fromAValue,   79, &small,    &points, "ab"},
+      {"FirstValueBehindAFullRow",   &fromAValue,   81, &small,    &points, "abcd"},
+      {"LaterRowPastTheEdge",        &wideLaterRow, 1,  &oneLarge, &points, ""},
+      {"LaterRowThatMightNotFit",    &wideLaterRow, 1,  &small,    &points, ""},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint64_t>& counts = *c.counts;
+    const std::vector<std::int64_t>& wholes = *c.wholes;
+    const std::vector<std::string_view> texts{c.slotText};
+    common::BlockLayout block;
+    for (const Piece& piece : *c.pieces) {
+      switch (piece.kind) {
+        case Piece::Text:
+          block.text(piece.text);
+          break;
+        case Piece::Count:
+          block.count(piece.sources[0]);
+          break;
+        case Piece::Row:
+          block.countRow(piece.sources);
+          break;
+        case Piece::Whole:
+          block.whole(piece.sources[0]);
+          break;
+        case Piece::Slot:
+          block.slot(piece.sources[0], piece.width);
+          break;
+      }
+    }
+    const auto printPieces = [&](common::PrintedLines& lines) {
+      for (const Piece& piece : *c.pieces) {
+        switch (piece.kind) {
+          case Piece::Text:
+            for (std::size_t at = 0;;) {
+              const std::size_t lf = std::min(piece.text.find('\n', at), piece.text.size());
+              lines.print(std::string_view(piece.text).substr(at, lf - at), lf < piece.text.size());
+              if (lf == piece.text.size()) break;
+              at = lf + 1;
+            }
+            break;
+          case Piece::Count:
+            lines.printCount(counts[piece.sources[0]], false);
+            break;
+          case Piece::Row: {
+            std::vector<std::uint64_t> cells;
+            for (const std::size_t source : piece.sources) cells.push_back(counts[source]);
+            lines.printCountRow(cells);
+            break;
+          }
+          case Piece::Whole:
+            lines.printNumber(wholes[piece.sources[0]], false);
+            break;
+          case Piece::Slot:
+            lines.print(texts[piece.sources[0]], false);
+            break;
+        }
+      }
+    };
+    const common::BlockValues values{.counts = counts, .wholes = wholes, .texts = texts};
+    common::PrintedLines pieces(c.startColumn);
+    common::PrintedLines inOneGo(c.startColumn);
+    // Twice, the second time behind the first and a full row.
+    for (int showing = 1; showing <= 2; ++showing) {
+      SCOPED_TRACE(showing);
+      printPieces(pieces);
+      inOneGo.printBlock(block, values);
+      for (common::PrintedLines* lines : {&pieces, &inOneGo}) lines->print("|", false);
+      EXPECT_EQ(pieces.rows(), inOneGo.rows());
+      EXPECT_EQ(std::vector<std::size_t>(pieces.lineEnds().begin(), pieces.lineEnds().end()),
+                std::vector<std::size_t>(inOneGo.lineEnds().begin(), inOneGo.lineEnds().end()));
+      for (common::PrintedLines* lines : {&pieces, &inOneGo}) lines->print(k80, true);
+    }
+  }
+}
+
 TEST(PrintedLines, WrittenFromAnotherColumnWriteAsText) {
   common::PrintedLines lines(1);
   lines.print(k80, true);
