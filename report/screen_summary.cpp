@@ -135,7 +135,8 @@ const common::BlockLayout& summaryBlock(core::Multiplayer multiplayer, int group
 
 // The last `count` bytes of a text, all of it when it is shorter.
 std::string_view lastChars(std::string_view text, std::size_t count) {
-  return text.substr(text.size() - std::min(text.size(), count));
+  const std::size_t size = std::min(text.size(), count);
+  return {text.data() + (text.size() - size), size};
 }
 
 }  // namespace

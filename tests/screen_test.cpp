@@ -597,6 +597,16 @@ TEST(PrintedLines, BlocksLayOutAsTheirPieces) {
   const std::vector<Piece> fromAValue{count(0), text(" x"), row({1, 2}), slot(0, 4)};
   // 76 columns, then a count that takes 3 to 5.
   const std::vector<Piece> wideLaterRow{text("top\n"), text(repeat('w', 76)), count(2)};
+  // One row of 66 columns of text and four counts of 3 to 5 columns each.
+  const std::vector<Piece> totals{text("EXITS : "),
+                                  count(0),
+                                  text("      SECRET EXITS : "),
+                                  count(3),
+                                  text("      CRUSHERS : "),
+                                  count(0),
+                                  text("      TELEPORTERS : "),
+                                  count(3),
+                                  text("\n")};
   const std::vector<std::uint64_t> small{1, 22, 333, 0, 999};
   const std::vector<std::uint64_t> large{1000, 12345, 10000000, 4294967295, 99999};
   const std::vector<std::uint64_t> oneLarge{5, 1000, 7, 1, 2};  // a count item of 1000
@@ -624,11 +634,15 @@ TEST(PrintedLines, BlocksLayOutAsTheirPieces) {
       {"ACountItemOf1000",           &screen,       1,  &oneLarge, &points, "E1"},
       {"WidestWholeValues",          &screen,       1,  &small,    &wide,   "E1"},
       {"NegativeWholeValue",         &screen,       1,  &small,    &negative, "E1"},
+      {"ALineOfCountsFromColumn1",   &totals,       1,  &small,    &points, ""},
+      {"ALineOfCountsThatJustFits",  &totals,       3,  &small,    &points, ""},
+      {"ALineOfCountsOneTooLong",    &totals,       4,  &small,    &points, ""},
+      {"ALineOfWiderCounts",         &totals,       1,  &large,    &points, ""},
       {"FirstValueFillsTheRow",      &fromAValue,   78, &small,    &points, "ab"},
       {"FirstValueOneTooLong",       &fromAValue,   79, &small,    &points, "ab"},
       {"FirstValueBehindAFullRow",   &fromAValue,   81, &small,    &points, "abcd"},
-      {"LaterRowPastTheEdge",        &wideLaterRow, 1,  &oneLarge, &points, ""},
-      {"LaterRowThatMightNotFit",    &wideLaterRow, 1,  &small,    &points, ""},
+      {"LaterRowFitsWithItsCount",   &wideLaterRow, 1,  &oneLarge, &points, ""},
+      {"LaterRowPastTheEdge",        &wideLaterRow, 1,  &small,    &points, ""},
   };
   // clang-format on
   for (const Case& c : cases) {

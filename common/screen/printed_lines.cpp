@@ -163,7 +163,7 @@ void BlockLayout::slot(std::size_t source, std::size_t width) {
       width);
 }
 
-void PrintedLines::reserve(std::size_t bytes, std::size_t lines) {
+void PrintedLines::growFor(std::size_t bytes, std::size_t lines) {
   if (bytes_.size() - size_ < bytes)
     bytes_.resize(std::max(bytes_.size() * 2, std::max<std::size_t>(size_ + bytes, 2048)));
   if (lineEnds_.size() - lines_ < lines)

@@ -99,7 +99,7 @@ class BlockLayout {
 
 // The values of one showing of a BlockLayout.
 struct BlockValues {
-  std::span<const std::uint64_t> counts;
+  std::span<const std::uint64_t> counts = {};
   std::span<const std::int64_t> wholes = {};
   std::span<const std::string_view> texts = {};
 };
@@ -167,7 +167,10 @@ class PrintedLines {
     size_ += bytes.size();
   }
   void grow(std::size_t more);  // room for `more` bytes and one more line end
-  void reserve(std::size_t bytes, std::size_t lines);  // room for as many more
+  void reserve(std::size_t bytes, std::size_t lines) {  // room for as many more
+    if (bytes_.size() - size_ < bytes || lineEnds_.size() - lines_ < lines) growFor(bytes, lines);
+  }
+  void growFor(std::size_t bytes, std::size_t lines);
   bool blockFits(const BlockLayout& block, const BlockValues& values) const;
   void printBlockItems(const BlockLayout& block, const BlockValues& values);  // one by one
   // Fixed rows that fit where they stand, at `out` in the room reserved; `ends` and
