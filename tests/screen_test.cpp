@@ -607,6 +607,16 @@ TEST(PrintedLines, BlocksLayOutAsTheirPieces) {
                                   text("      TELEPORTERS : "),
                                   count(3),
                                   text("\n")};
+  // Rows of 1 to 20 cells, their counts from every source in turn.
+  const std::vector<Piece> rows = [&] {
+    std::vector<Piece> pieces{text("ROWS\n")};
+    for (std::size_t cells : {1, 4, 5, 8, 9, 20}) {
+      std::vector<std::size_t> sources;
+      for (std::size_t i = 0; i < cells; ++i) sources.push_back((i * 3 + cells) % 5);
+      pieces.push_back(row(sources));
+    }
+    return pieces;
+  }();
   const std::vector<std::uint64_t> small{1, 22, 333, 0, 999};
   const std::vector<std::uint64_t> large{1000, 12345, 10000000, 4294967295, 99999};
   const std::vector<std::uint64_t> oneLarge{5, 1000, 7, 1, 2};  // a count item of 1000
@@ -634,6 +644,9 @@ TEST(PrintedLines, BlocksLayOutAsTheirPieces) {
       {"ACountItemOf1000",           &screen,       1,  &oneLarge, &points, "E1"},
       {"WidestWholeValues",          &screen,       1,  &small,    &wide,   "E1"},
       {"NegativeWholeValue",         &screen,       1,  &small,    &negative, "E1"},
+      {"RowsOfSmallCounts",          &rows,         1,  &small,    &points, ""},
+      {"RowsOfLargeCounts",          &rows,         1,  &large,    &points, ""},
+      {"RowsBehindOtherItems",       &rows,         76, &small,    &points, ""},
       {"ALineOfCountsFromColumn1",   &totals,       1,  &small,    &points, ""},
       {"ALineOfCountsThatJustFits",  &totals,       3,  &small,    &points, ""},
       {"ALineOfCountsOneTooLong",    &totals,       4,  &small,    &points, ""},

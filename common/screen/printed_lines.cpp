@@ -180,7 +180,6 @@ bool PrintedLines::blockFits(const BlockLayout& block, const BlockValues& values
 }
 
 void PrintedLines::printBlock(const BlockLayout& block, const BlockValues& values) {
-  static_assert(BlockLayout::kWidth == kColumns);
   if (!blockFits(block, values)) {
     printBlockItems(block, values);
     return;
@@ -204,9 +203,16 @@ void PrintedLines::printBlock(const BlockLayout& block, const BlockValues& value
         break;
       }
       case BlockLayout::Kind::CountRow: {
-        // Each cell but the last filled with blanks to the next one's column.
+        // Each cell but the last filled with blanks to the next one's column; four at a
+        // time while there are, as a row has 15 to 20.
         const std::size_t* source = rowSources + step.at;
         const std::size_t* const last = source + (step.size - 1);
+        for (; last - source >= 4; source += 4, out += 16) {
+          putCountCell(counts[source[0]], out);
+          putCountCell(counts[source[1]], out + 4);
+          putCountCell(counts[source[2]], out + 8);
+          putCountCell(counts[source[3]], out + 12);
+        }
         for (; source != last; ++source, out += 4) putCountCell(counts[*source], out);
         out += putCountCell(counts[*last], out);
         break;

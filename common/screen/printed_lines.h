@@ -43,66 +43,8 @@ struct FixedRows {
   bool laterRowsFit = true;           // every row after the first within the screen's width
 };
 
-// A block of a screen laid out once: its fixed rows, and the places where the values of each
-// showing go (counts, whole values, short texts). PrintedLines::printBlock lays it out with
-// the values as the same items printed one by one (print, printCount, printCountRow,
-// printNumber) would be laid out.
-class BlockLayout {
- public:
-  // Fixed text: printable ASCII, an LF for each line end.
-  void text(std::string_view rows);
-  // counts[source] as printCount prints it.
-  void count(std::size_t source);
-  // counts[sources[i]] as printCountRow prints them, at most 20, then a line end.
-  void countRow(std::span<const std::size_t> sources);
-  // wholes[source] as printNumber prints it.
-  void whole(std::size_t source);
-  // texts[source] as print prints it: printable ASCII without an LF, at most `width` bytes.
-  void slot(std::size_t source, std::size_t width);
-
- private:
-  friend class PrintedLines;
-  enum class Kind : std::uint8_t { Count, CountRow, Whole, Slot };
-  // A value, then the fixed text behind it up to the next value.
-  struct Step {
-    Kind kind;
-    std::uint32_t at;    // CountRow: its first source; else the source
-    std::uint32_t size;  // CountRow: its cells; Slot: its width
-    FixedRows behind;
-  };
-  struct SlotBound {
-    std::size_t source;
-    std::size_t width;
-  };
-
-  void add(const Step& step, std::size_t most);  // a step whose value takes at most `most`
-  // Whether every row after the first fits in the screen's width, whatever the values, and
-  // the most columns the first row takes; both with every count() below 1000.
-  bool laterRowsFit() const {
-    return laterRowsFit_ && (!rowEnded_ || rowBound_ <= static_cast<std::size_t>(kWidth));
-  }
-  std::size_t firstRowBound() const { return rowEnded_ ? firstRowBound_ : rowBound_; }
-
-  static constexpr int kWidth = 80;  // the screen's width
-  FixedRows lead_;                   // the fixed text before the first value
-  std::vector<Step> steps_;
-  std::vector<std::size_t> rowSources_;
-  std::vector<std::size_t> countSources_;  // of count(), which must be below 1000 to fit
-  std::vector<SlotBound> slots_;
-  std::size_t mostBytes_ = 0;  // the most bytes the block lays out
-  std::size_t lineEnds_ = 0;
-  std::size_t rowBound_ = 0;  // the most columns the row being laid out takes
-  std::size_t firstRowBound_ = 0;
-  bool rowEnded_ = false;
-  bool laterRowsFit_ = true;
-};
-
-// The values of one showing of a BlockLayout.
-struct BlockValues {
-  std::span<const std::uint64_t> counts = {};
-  std::span<const std::int64_t> wholes = {};
-  std::span<const std::string_view> texts = {};
-};
+class BlockLayout;
+struct BlockValues;
 
 class PrintedLines {
  public:
@@ -192,6 +134,67 @@ class PrintedLines {
   std::size_t size_ = 0;
   std::vector<std::size_t> lineEnds_;  // the first lines_ are the line ends; the rest is room
   std::size_t lines_ = 0;
+};
+
+// A block of a screen laid out once: its fixed rows, and the places where the values of each
+// showing go (counts, whole values, short texts). PrintedLines::printBlock lays it out with
+// the values as the same items printed one by one (print, printCount, printCountRow,
+// printNumber) would be laid out.
+class BlockLayout {
+ public:
+  // Fixed text: printable ASCII, an LF for each line end.
+  void text(std::string_view rows);
+  // counts[source] as printCount prints it.
+  void count(std::size_t source);
+  // counts[sources[i]] as printCountRow prints them, at most 20, then a line end.
+  void countRow(std::span<const std::size_t> sources);
+  // wholes[source] as printNumber prints it.
+  void whole(std::size_t source);
+  // texts[source] as print prints it: printable ASCII without an LF, at most `width` bytes.
+  void slot(std::size_t source, std::size_t width);
+
+ private:
+  friend class PrintedLines;
+  enum class Kind : std::uint8_t { Count, CountRow, Whole, Slot };
+  // A value, then the fixed text behind it up to the next value.
+  struct Step {
+    Kind kind;
+    std::uint32_t at;    // CountRow: its first source; else the source
+    std::uint32_t size;  // CountRow: its cells; Slot: its width
+    FixedRows behind;
+  };
+  struct SlotBound {
+    std::size_t source;
+    std::size_t width;
+  };
+
+  void add(const Step& step, std::size_t most);  // a step whose value takes at most `most`
+  // Whether every row after the first fits in the screen's width, whatever the values, and
+  // the most columns the first row takes; both with every count() below 1000.
+  bool laterRowsFit() const {
+    return laterRowsFit_ && (!rowEnded_ || rowBound_ <= static_cast<std::size_t>(kWidth));
+  }
+  std::size_t firstRowBound() const { return rowEnded_ ? firstRowBound_ : rowBound_; }
+
+  static constexpr int kWidth = PrintedLines::kColumns;
+  FixedRows lead_;  // the fixed text before the first value
+  std::vector<Step> steps_;
+  std::vector<std::size_t> rowSources_;
+  std::vector<std::size_t> countSources_;  // of count(), which must be below 1000 to fit
+  std::vector<SlotBound> slots_;
+  std::size_t mostBytes_ = 0;  // the most bytes the block lays out
+  std::size_t lineEnds_ = 0;
+  std::size_t rowBound_ = 0;  // the most columns the row being laid out takes
+  std::size_t firstRowBound_ = 0;
+  bool rowEnded_ = false;
+  bool laterRowsFit_ = true;
+};
+
+// The values of one showing of a BlockLayout.
+struct BlockValues {
+  std::span<const std::uint64_t> counts = {};
+  std::span<const std::int64_t> wholes = {};
+  std::span<const std::string_view> texts = {};
 };
 
 }  // namespace common
