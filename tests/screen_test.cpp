@@ -607,10 +607,10 @@ TEST(PrintedLines, BlocksLayOutAsTheirPieces) {
                                   text("      TELEPORTERS : "),
                                   count(3),
                                   text("\n")};
-  // Rows of 1 to 20 cells, their counts from every source in turn.
+  // Rows of none to 25 cells (20 are shown), their counts from every source in turn.
   const std::vector<Piece> rows = [&] {
     std::vector<Piece> pieces{text("ROWS\n")};
-    for (std::size_t cells : {1, 4, 5, 8, 9, 20}) {
+    for (std::size_t cells : {0, 1, 4, 5, 8, 9, 20, 25}) {
       std::vector<std::size_t> sources;
       for (std::size_t i = 0; i < cells; ++i) sources.push_back((i * 3 + cells) % 5);
       pieces.push_back(row(sources));

@@ -143,7 +143,12 @@ void BlockLayout::count(std::size_t source) {
 }
 
 void BlockLayout::countRow(std::span<const std::size_t> sources) {
-  assert(!sources.empty() && sources.size() <= static_cast<std::size_t>(kWidth / 4));
+  // As printCountRow: at most 20 cells, and a row of none is its line end alone.
+  sources = sources.first(std::min<std::size_t>(sources.size(), kWidth / 4));
+  if (sources.empty()) {
+    text("\n");
+    return;
+  }
   add({Kind::CountRow,
        static_cast<std::uint32_t>(rowSources_.size()),
        static_cast<std::uint32_t>(sources.size()),

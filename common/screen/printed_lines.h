@@ -146,7 +146,7 @@ class BlockLayout {
   void text(std::string_view rows);
   // counts[source] as printCount prints it.
   void count(std::size_t source);
-  // counts[sources[i]] as printCountRow prints them, at most 20, then a line end.
+  // counts[sources[i]] as printCountRow prints them (the first 20), then a line end.
   void countRow(std::span<const std::size_t> sources);
   // wholes[source] as printNumber prints it.
   void whole(std::size_t source);
