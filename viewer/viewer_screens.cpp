@@ -161,7 +161,8 @@ void showGroupScreen(Console& console, const ViewerSession& session, int group,
   showGroupScreen(console, mapLines(session), group, tally);
 }
 
-void showThingScreens(Console& console, const ViewerSession& session, core::ThingTallies& tallies) {
+void showThingScreens(Console& console, const ViewerSession& session,
+                      const core::ThingTallies& tallies) {
   console.clearScreen();
   int lastShown = 0;
   for (int group = 1; group <= 3; ++group) {
@@ -174,7 +175,6 @@ void showThingScreens(Console& console, const ViewerSession& session, core::Thin
     showGroupScreen(console, map, group, tallies[static_cast<std::size_t>(group - 1)]);
     if (group < lastShown) enterPause(console);
   }
-  core::clearThingTallies(tallies);
 }
 
 void showLineTotals(Console& console, const core::LineTally& tally) {
@@ -219,9 +219,11 @@ void ViewerHandlers::beforeDispatch(const core::LumpEntry& entry) {
 void ViewerHandlers::things(const core::LumpEntry& entry) {
   // The viewer counts a record once its last byte is read, so a final record of 9 bytes
   // is never counted.
-  memo_.tallyThings(files_, kWadChannel, entry, session_.skillChoice, session_.multiplayer,
-                    core::CountAt::LastByte, tallies_);
-  showThingScreens(console_, session_, tallies_);
+  // The lump's own counts are all its screens show: the memo's are read where they lie.
+  const core::ThingTallies& tallies =
+      memo_.countThings(files_, kWadChannel, entry, session_.skillChoice, session_.multiplayer,
+                        core::CountAt::LastByte);
+  showThingScreens(console_, session_, tallies);
   if (pausesAfterLumps()) enterPause(console_);
 }
 

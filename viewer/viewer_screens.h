@@ -31,9 +31,9 @@ void showGroupScreen(common::Console& console, const ViewerSession& session, int
                      const core::ThingTally& tally);
 
 // The screens of every SkillGroup the skill choice shows, each on a cleared screen, with a
-// pause between two of them; the tallies are cleared afterwards.
+// pause between two of them.
 void showThingScreens(common::Console& console, const ViewerSession& session,
-                      core::ThingTallies& tallies);
+                      const core::ThingTallies& tallies);
 
 void showLineTotals(common::Console& console, const core::LineTally& tally);
 void showSectorTotals(common::Console& console, const core::SectorTally& tally);
@@ -59,7 +59,6 @@ class ViewerHandlers final : public core::WalkHandlers {
   common::Console& console_;
   common::Files& files_;
   const ViewerSession& session_;
-  core::ThingTallies tallies_{};
   core::TallyMemo memo_;  // a new handler, and so a new memo, for every walk
 };
 
