@@ -400,10 +400,6 @@ TEST(ViewerGroupScreen, StaysWholeOnTheScreenAtEveryPause) {
       EXPECT_NE(screenText.find("\nMONSTERS\n"), std::string::npos);
       EXPECT_EQ(picture[static_cast<std::size_t>(prompt - 2)].rfind("HEALTH IN %", 0), 0u);
     }
-    // The screens read the tallies and leave them cleared for the next THINGS lump.
-    for (const auto& tally : tallies) {
-      for (auto count : tally.counts) EXPECT_EQ(count, 0u);
-    }
   }
 }
 
@@ -587,6 +583,32 @@ TEST(ViewerWalkMaps, HeadingsShowTheLastMarkerOfEachKindMetSoFar) {
     if (line.rfind("E", 0) == 0 || line.rfind("MAP", 0) == 0) headings.push_back(line);
   }
   EXPECT_EQ(headings, (std::vector<std::string>{"MAP 7", "E2M3", "MAP 7", "E2M3", "MAP11"}));
+}
+
+// Each THINGS lump's screens show its own counts, none carried from the map before.
+TEST(ViewerWalkMaps, EachThingsLumpShowsItsOwnCounts) {
+  const auto two = testsupport::join({testsupport::thing(66, 7), testsupport::thing(66, 7)});
+  const auto bytes = testsupport::WadBuilder()
+                         .marker("E1M1")
+                         .lump("THINGS", two)
+                         .marker("E1M2")
+                         .lump("THINGS", testsupport::thing(66, 7))
+                         .marker("E1M3")
+                         .lump("THINGS", two)
+                         .bytes();
+  testsupport::OpenedWad wad(bytes);
+  auto session = sessionOf("T.WAD", {}, core::Multiplayer::Exclude, 1);
+  session.pace = viewer::ViewPace::Fast;
+  auto device = FakeDevice::withLines(std::vector<std::string>(3, ""));
+  Console console(device);
+  viewer::ViewerHandlers handlers(console, wad.files(), session);
+  core::walkDirectory(wad.files(), wad.channel(), session.mapId, handlers);
+  const std::string labels = " GAR FGR GOL NGO GGH NGG UW  UWG SCL WER DIS OPH IL  MAU DSP\n";
+  std::vector<std::string> gargoyles;
+  const std::string& t = device.transcript();
+  for (std::size_t at = t.find(labels); at != std::string::npos; at = t.find(labels, at + 1))
+    gargoyles.push_back(t.substr(at + labels.size(), 4));
+  EXPECT_EQ(gargoyles, (std::vector<std::string>{" 2  ", " 1  ", " 2  "})) << t;
 }
 
 // ---------------------------------------------------------------------------------------
