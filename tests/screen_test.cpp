@@ -56,6 +56,16 @@ class RunLog final : public common::ScreenListener {
   std::string events;
 };
 
+// Two screens, one written the general way and one a faster way, hold the same cells and
+// cursor, and their listeners heard the same text.
+void expectSameScreens(const Screen& general, const Screen& plain, const RunLog& generalRuns,
+                       const RunLog& plainRuns) {
+  testsupport::expectSameText(general.dump(), plain.dump());
+  EXPECT_EQ(general.row(), plain.row());
+  EXPECT_EQ(general.column(), plain.column());
+  EXPECT_EQ(generalRuns.flat(), plainRuns.flat());
+}
+
 // The expected dump: the given rows from row 1, every other row empty.
 std::string rows(std::vector<std::string> top) {
   std::string text;
@@ -306,11 +316,8 @@ TEST(PlainItems, PrintAsPrintItemDoes) {
         plain.printPlainItem(step.item, step.lineEnd);
       }
       SCOPED_TRACE(std::string(c.name) + (runs ? " (runs)" : " (cells)"));
-      testsupport::expectSameText(general.dump(), plain.dump());
-      EXPECT_EQ(general.row(), plain.row());
-      EXPECT_EQ(general.column(), plain.column());
+      expectSameScreens(general, plain, generalRuns, plainRuns);
       EXPECT_EQ(generalCells.events, plainCells.events);
-      EXPECT_EQ(generalRuns.flat(), plainRuns.flat());
     }
   }
 }
@@ -772,10 +779,7 @@ TEST(PrintedLines, PlainRowsWriteAsWriteTextDoes) {
       for (Screen* screen : {&general, &plain}) screen->setCursor(24, startColumn);
       general.writeText(text);
       plain.writePlainRows(text);
-      testsupport::expectSameText(general.dump(), plain.dump());
-      EXPECT_EQ(general.row(), plain.row());
-      EXPECT_EQ(general.column(), plain.column());
-      EXPECT_EQ(generalRuns.flat(), plainRuns.flat());
+      expectSameScreens(general, plain, generalRuns, plainRuns);
     }
   }
 }
@@ -795,10 +799,7 @@ TEST(PlainText, WritesAsWriteTextDoes) {
       for (Screen* screen : {&general, &plain}) screen->setCursor(24, startColumn);
       general.writeText(text);
       plain.writePlainText(text);
-      testsupport::expectSameText(general.dump(), plain.dump());
-      EXPECT_EQ(general.row(), plain.row());
-      EXPECT_EQ(general.column(), plain.column());
-      EXPECT_EQ(generalRuns.flat(), plainRuns.flat());
+      expectSameScreens(general, plain, generalRuns, plainRuns);
     }
   }
 }

@@ -560,6 +560,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PaceCase>& param) { return std::string(param.param.name); });
 // clang-format on
 
+// The transcript of a walk of the WAD's directory at the Fast pace, for the skill choice,
+// with `enters` answers of Enter for its pauses.
+std::string fastWalk(const testsupport::Bytes& bytes, int choice, std::size_t enters) {
+  testsupport::OpenedWad wad(bytes);
+  auto session = sessionOf("T.WAD", {}, core::Multiplayer::Exclude, choice);
+  session.pace = viewer::ViewPace::Fast;
+  auto device = FakeDevice::withLines(std::vector<std::string>(enters, ""));
+  Console console(device);
+  viewer::ViewerHandlers handlers(console, wad.files(), session);
+  core::walkDirectory(wad.files(), wad.channel(), session.mapId, handlers);
+  return device.transcript();
+}
+
 // The MapId is not reset between the maps of one WAD: from the first map of the second kind
 // on, both lines show.
 TEST(ViewerWalkMaps, HeadingsShowTheLastMarkerOfEachKindMetSoFar) {
@@ -571,15 +584,8 @@ TEST(ViewerWalkMaps, HeadingsShowTheLastMarkerOfEachKindMetSoFar) {
                          .marker("MAP11")
                          .lump("THINGS", testsupport::thing(66, 7))
                          .bytes();
-  testsupport::OpenedWad wad(bytes);
-  auto session = sessionOf("T.WAD", {}, core::Multiplayer::Exclude, 2);
-  session.pace = viewer::ViewPace::Fast;
-  auto device = FakeDevice::withLines(std::vector<std::string>(3, ""));
-  Console console(device);
-  viewer::ViewerHandlers handlers(console, wad.files(), session);
-  core::walkDirectory(wad.files(), wad.channel(), session.mapId, handlers);
   std::vector<std::string> headings;
-  for (const auto& line : linesOf(device.transcript())) {
+  for (const auto& line : linesOf(fastWalk(bytes, 2, 3))) {
     if (line.rfind("E", 0) == 0 || line.rfind("MAP", 0) == 0) headings.push_back(line);
   }
   EXPECT_EQ(headings, (std::vector<std::string>{"MAP 7", "E2M3", "MAP 7", "E2M3", "MAP11"}));
@@ -596,16 +602,9 @@ TEST(ViewerWalkMaps, EachThingsLumpShowsItsOwnCounts) {
                          .marker("E1M3")
                          .lump("THINGS", two)
                          .bytes();
-  testsupport::OpenedWad wad(bytes);
-  auto session = sessionOf("T.WAD", {}, core::Multiplayer::Exclude, 1);
-  session.pace = viewer::ViewPace::Fast;
-  auto device = FakeDevice::withLines(std::vector<std::string>(3, ""));
-  Console console(device);
-  viewer::ViewerHandlers handlers(console, wad.files(), session);
-  core::walkDirectory(wad.files(), wad.channel(), session.mapId, handlers);
   const std::string labels = " GAR FGR GOL NGO GGH NGG UW  UWG SCL WER DIS OPH IL  MAU DSP\n";
   std::vector<std::string> gargoyles;
-  const std::string& t = device.transcript();
+  const std::string t = fastWalk(bytes, 1, 3);
   for (std::size_t at = t.find(labels); at != std::string::npos; at = t.find(labels, at + 1))
     gargoyles.push_back(t.substr(at + labels.size(), 4));
   EXPECT_EQ(gargoyles, (std::vector<std::string>{" 2  ", " 1  ", " 2  "})) << t;
@@ -625,14 +624,7 @@ TEST(ViewerCounting, LastRecordByteAndNoCrusher141) {
                          .lump("THINGS", things)
                          .lump("LINEDEFS", lines)
                          .bytes();
-  testsupport::OpenedWad wad(bytes);
-  auto session = sessionOf("T.WAD", {}, core::Multiplayer::Exclude, 1);
-  session.pace = viewer::ViewPace::Fast;
-  auto device = FakeDevice::withLines(std::vector<std::string>(5, ""));
-  Console console(device);
-  viewer::ViewerHandlers handlers(console, wad.files(), session);
-  core::walkDirectory(wad.files(), wad.channel(), session.mapId, handlers);
-  const std::string& t = device.transcript();
+  const std::string t = fastWalk(bytes, 1, 5);
   // Of the 19 bytes only the first record is whole: GAR 1, not 2.
   EXPECT_NE(t.find(" GAR FGR GOL NGO GGH NGG UW  UWG SCL WER DIS OPH IL  MAU DSP\n 1   0"),
             std::string::npos);
