@@ -61,7 +61,9 @@ no_progress() {
 }
 ended() {
   local i
-  for i in $(seq 1500); do [ -s "$WORK/$S.status" ] && return 0; sleep 0.02; done
+  # Under Wine, with the other tests running beside it, a census of the 20,000 WADs can
+  # take half a minute.
+  for i in $(seq 3000); do [ -s "$WORK/$S.status" ] && return 0; sleep 0.02; done
   bad "$S: the census did not end"
   return 1
 }
