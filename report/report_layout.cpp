@@ -60,27 +60,19 @@ void fillCount4(char* cell, std::uint64_t count) {
   std::memset(cell + shown, ' ', 4 - shown);
 }
 
-// The cells of a row's counts: below 1000 a count's short form, and every count from 1000 on
-// the one cell " +++", so that a row's count is its cell without a test of its size.
-struct MarkedCells {
-  static constexpr std::uint64_t kMarked = 1000;
-  std::array<std::array<char, 4>, kMarked + 1> cell{};
-  constexpr MarkedCells() {
-    for (std::uint64_t count = 0; count < kMarked; ++count) {
-      cell[count] = {' ', ' ', ' ', ' '};
-      common::putSmallCount(count, cell[count].data());
-    }
-    cell[kMarked] = {' ', '+', '+', '+'};
-  }
-  const char* of(std::uint64_t count) const { return cell[std::min(count, kMarked)].data(); }
-};
-constexpr MarkedCells kMarkedCells;
+// The cell of a row's count: below 1000 its short form, from 1000 on the mark " +++" (as
+// countField gives them), chosen without a branch.
+const char* markedCell(std::uint64_t count) {
+  static constexpr char kMarked[4] = {' ', '+', '+', '+'};
+  return count < common::SmallCountForms::kCount ? common::kSmallCountForms.cell[count].data()
+                                                 : kMarked;
+}
 
-// The cells of a row of `size` counts (15 or 19), one after another with no test between
-// them; unrolled, so that a cell costs little more than its look-up and its store.
+// The cells of a row of `size` counts (15 or 19), one after another; unrolled, so that a
+// cell costs little more than its look-up and its store.
 void fillMarkedRow(char* cells, const std::uint64_t* counts, std::size_t size) {
 #pragma GCC unroll 8
-  for (std::size_t i = 0; i < size; ++i) std::memcpy(cells + 4 * i, kMarkedCells.of(counts[i]), 4);
+  for (std::size_t i = 0; i < size; ++i) std::memcpy(cells + 4 * i, markedCell(counts[i]), 4);
 }
 
 // A 7-byte field that is blank already: the text cut to 7 bytes.

@@ -119,24 +119,16 @@ common::BlockLayout summaryLayout(core::Multiplayer multiplayer, int group) {
   return block;
 }
 
-// Formed at the first summary of each kind, with or without multiplayer items.
+// Formed at the first summary, without and with multiplayer items.
 const common::BlockLayout& summaryBlock(core::Multiplayer multiplayer, int group) {
-  const auto index = static_cast<std::size_t>(group - 1);
-  if (multiplayer == core::Multiplayer::Include) {
-    static const std::array<common::BlockLayout, 3> kBlocks{summaryLayout(multiplayer, 1),
-                                                            summaryLayout(multiplayer, 2),
-                                                            summaryLayout(multiplayer, 3)};
-    return kBlocks[index];
-  }
-  static const std::array<common::BlockLayout, 3> kBlocks{
-      summaryLayout(multiplayer, 1), summaryLayout(multiplayer, 2), summaryLayout(multiplayer, 3)};
-  return kBlocks[index];
-}
-
-// The last `count` bytes of a text, all of it when it is shorter.
-std::string_view lastChars(std::string_view text, std::size_t count) {
-  const std::size_t size = std::min(text.size(), count);
-  return {text.data() + (text.size() - size), size};
+  using Blocks = std::array<common::BlockLayout, 3>;
+  const auto blocks = [](core::Multiplayer m) {
+    return Blocks{summaryLayout(m, 1), summaryLayout(m, 2), summaryLayout(m, 3)};
+  };
+  static const std::array<Blocks, 2> kBlocks{blocks(core::Multiplayer::Exclude),
+                                             blocks(core::Multiplayer::Include)};
+  return kBlocks[multiplayer == core::Multiplayer::Include ? 1 : 0]
+                [static_cast<std::size_t>(group - 1)];
 }
 
 }  // namespace
@@ -151,9 +143,9 @@ void showGroupSummary(common::Console& console, const core::MapTexts& texts,
   // Kept as it is: the summary always shows both map forms, whatever the map is, and only
   // the last digit of the episode and the map.
   std::array<std::string_view, kSlots> slots;
-  slots[kEpisode] = lastChars(texts.episode, 1);
-  slots[kMap] = lastChars(texts.map, 1);
-  slots[kMapNumber] = lastChars(texts.mapNumber, 2);
+  slots[kEpisode] = texts.episode.right(1);
+  slots[kMap] = texts.map.right(1);
+  slots[kMapNumber] = texts.mapNumber.right(2);
   std::array<std::uint64_t, kFbSource + 1> counts;
   std::copy(tally.counts.begin(), tally.counts.end(), counts.begin());
   counts[kFbSource] = tally.fb;

@@ -1,7 +1,6 @@
 #include "viewer/viewer_screens.h"
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,6 +8,7 @@
 #include "common/text/cp437.h"
 #include "common/text/number_text.h"
 #include "common/text/strings.h"
+#include "core/map_heading.h"
 #include "screens/thing_lines.h"
 
 namespace viewer {
@@ -94,29 +94,19 @@ const common::BlockLayout& groupBlock(int group) {
   return kBlocks[static_cast<std::size_t>(group - 1)];
 }
 
-// The short form of a map's number, held in place. The digits of a marker name nearly
-// always read as a whole number, and a whole single below 10^7 is written as the whole
-// number it holds, without the general single's rounding work.
-common::NumberText mapNumberForm(float value) {
-  if (std::fabs(value) < 1e7F && value == std::trunc(value)) {
-    return common::wholeText(static_cast<std::int64_t>(value));
-  }
-  return common::NumberText(common::shortForm(value));
-}
-
 // Kept as it is: only the last character of each number is shown, E1M10 as E1M1.
-std::string episodeLine(const core::MapId& mapId) {
+std::string episodeLine(const core::MapTexts& texts) {
   std::string line = "E";
-  line += mapNumberForm(mapId.episode).right(1);
+  line += texts.episode.right(1);
   line += 'M';
-  line += mapNumberForm(mapId.map).right(1);
+  line += texts.map.right(1);
   return line;
 }
 
 // Kept as it is: the last two characters, so MAP01 shows as "MAP 1".
-std::string mapNumberLine(const core::MapId& mapId) {
+std::string mapNumberLine(const core::MapTexts& texts) {
   std::string line = "MAP";
-  line += mapNumberForm(mapId.mapNumber).right(2);
+  line += texts.mapNumber.right(2);
   return line;
 }
 
@@ -133,8 +123,9 @@ MapLines mapLines(const ViewerSession& session) {
   if (session.multiplayer == core::Multiplayer::Include) lines.heading = "* ";
   lines.heading += session.bareWadName;
   lines.plainHeading = common::printableRun(lines.heading) == lines.heading.size();
-  if (session.mapId.episode > 0) lines.episode = episodeLine(session.mapId);
-  if (session.mapId.mapNumber > 0) lines.mapNumber = mapNumberLine(session.mapId);
+  const core::MapTexts texts = core::mapTexts(session.mapId);
+  if (session.mapId.episode > 0) lines.episode = episodeLine(texts);
+  if (session.mapId.mapNumber > 0) lines.mapNumber = mapNumberLine(texts);
   return lines;
 }
 

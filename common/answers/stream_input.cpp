@@ -47,10 +47,6 @@ LineCooker::Result LineCooker::nextLine() {
   Result result;
   // Nearly every line is printable ASCII up to its LF (or CR LF) and already read, and
   // nothing in it is cooked: it is taken as it stands.
-  if (begin_ < end_ && buffer_[begin_] == '\n') {  // an empty line: Enter at a pause
-    ++begin_;
-    return result;
-  }
   if (begin_ < end_) {
     const char* const start = reinterpret_cast<const char*>(buffer_ + begin_);
     const std::size_t held = end_ - begin_;
@@ -151,8 +147,7 @@ LineCooker::Result LineCooker::nextLine() {
 }
 
 bool LineCooker::lineAtHand() const {
-  return begin_ < end_ && (buffer_[begin_] == '\n' ||  // an empty line, Enter at a pause
-                           std::memchr(buffer_ + begin_, '\n', end_ - begin_) != nullptr);
+  return begin_ < end_ && std::memchr(buffer_ + begin_, '\n', end_ - begin_) != nullptr;
 }
 
 std::optional<std::uint8_t> LineCooker::nextByte(bool& interrupted) {

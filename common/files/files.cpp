@@ -205,13 +205,7 @@ void Files::writeBytesAt(int number, std::uint64_t position, std::span<const std
   // is known; after a failed one it is asked of the file again.
   std::optional<std::uint64_t> after;
   if (!fault) after = bytes.empty() ? before : std::max(before, offset + bytes.size());
-  for (int other = kLowestChannel; other <= highestOpened_; ++other) {
-    Channel* slot = openChannel(other);
-    if (slot != nullptr && slot->identity == entry.identity) {
-      slot->bufferValid = false;
-      slot->length = after;
-    }
-  }
+  written(entry.identity, after);
   if (fault) throw Failure(*fault, at(Operation::WriteBytes, number));
 }
 
@@ -246,13 +240,7 @@ void Files::appendBytes(int number, std::span<const std::uint8_t> bytes,
     if (kept < written) takeBack(*entry.file, bytes.subspan(kept, written - kept));
   }
   // Where the bytes went is the system's business: every channel on the file asks again.
-  for (int other = kLowestChannel; other <= highestOpened_; ++other) {
-    Channel* slot = openChannel(other);
-    if (slot != nullptr && slot->identity == entry.identity) {
-      slot->bufferValid = false;
-      slot->length.reset();
-    }
-  }
+  written(entry.identity, std::nullopt);
   if (fault) throw Failure(*fault, at(Operation::WriteBytes, number));
 }
 
@@ -272,6 +260,16 @@ FileIdentity Files::identity(int number) const {
   const Channel* entry = openChannel(number);
   if (entry == nullptr) throw Failure(Fault::BadFileNameOrNumber, at(Operation::OpenFile, number));
   return entry->identity;
+}
+
+void Files::written(const FileIdentity& file, std::optional<std::uint64_t> length) {
+  for (int other = kLowestChannel; other <= highestOpened_; ++other) {
+    Channel* slot = openChannel(other);
+    if (slot != nullptr && slot->identity == file) {
+      slot->bufferValid = false;
+      slot->length = length;
+    }
+  }
 }
 
 Files::Channel* Files::openChannel(int number) const {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,9 @@ class Files {
   // The open channel of a number, or none (any number, in range or not).
   Channel* openChannel(int number) const;
   void read(int number, std::uint64_t position, std::span<std::uint8_t> out);
+  // Every channel on the file just written forgets what its buffer holds and takes the
+  // file's length as given (none: asked of the file again).
+  void written(const FileIdentity& file, std::optional<std::uint64_t> length);
   FileSystem& fileSystem_;
   // Indexed by the channel's number, 1 to 255; every lump read and report write looks its
   // channel up. Numbers above the highest one opened were never used.

@@ -26,6 +26,12 @@ std::size_t putCountCell(std::uint64_t count, char* cell) {
   return text.size();
 }
 
+// The short form of a count below 1000 at `out`, four bytes written; returns its end.
+char* putSmallForm(std::size_t count, char* out) {
+  std::memcpy(out, kSmallCountForms.cell[count].data(), 4);
+  return out + kSmallCountForms.length[count];
+}
+
 }  // namespace
 
 std::size_t putLargeCountItem(std::uint64_t count, char* out) {
@@ -45,12 +51,6 @@ std::size_t putCountRow(std::span<const std::uint64_t> counts, char* line) {
   for (std::size_t i = 0; i + 1 < cells; ++i) putCountCell(counts[i], line + 4 * i);
   // Only the last cell ends with its text.
   return 4 * (cells - 1) + putCountCell(counts[cells - 1], line + 4 * (cells - 1));
-}
-
-void PrintedLines::grow(std::size_t more) {
-  if (bytes_.size() - size_ < more)
-    bytes_.resize(std::max(bytes_.size() * 2, std::max<std::size_t>(size_ + more, 2048)));
-  if (lines_ == lineEnds_.size()) lineEnds_.resize(std::max<std::size_t>(lineEnds_.size() * 2, 64));
 }
 
 void PrintedLines::printAcrossRows(std::string_view item) {
@@ -201,9 +201,7 @@ void PrintedLines::printBlock(const BlockLayout& block, const BlockValues& value
   for (const BlockLayout::Step& step : block.steps_) {
     switch (step.kind) {
       case BlockLayout::Kind::Count: {
-        const std::uint64_t count = counts[step.at];
-        std::memcpy(out, kSmallCountForms.cell[count].data(), 4);
-        out += kSmallCountForms.length[count];
+        out = putSmallForm(counts[step.at], out);
         *out++ = ' ';
         break;
       }
@@ -225,9 +223,7 @@ void PrintedLines::printBlock(const BlockLayout& block, const BlockValues& value
       case BlockLayout::Kind::Whole: {
         const std::int64_t value = values.wholes[step.at];
         if (value >= 0 && value < static_cast<std::int64_t>(SmallCountForms::kCount)) {
-          const auto small = static_cast<std::size_t>(value);
-          std::memcpy(out, kSmallCountForms.cell[small].data(), 4);
-          out += kSmallCountForms.length[small];
+          out = putSmallForm(static_cast<std::size_t>(value), out);
         } else {
           const NumberText form = wholeText(value);
           const std::string_view text = form.view();

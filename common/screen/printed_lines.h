@@ -108,7 +108,7 @@ class PrintedLines {
     std::memcpy(bytes_.data() + size_, bytes.data(), bytes.size());
     size_ += bytes.size();
   }
-  void grow(std::size_t more);  // room for `more` bytes and one more line end
+  void grow(std::size_t more) { growFor(more, 1); }     // room for `more` bytes and one line end
   void reserve(std::size_t bytes, std::size_t lines) {  // room for as many more
     if (bytes_.size() - size_ < bytes || lineEnds_.size() - lines_ < lines) growFor(bytes, lines);
   }

@@ -1,6 +1,5 @@
 #include "common/screen/transcript.h"
 
-#include <cstring>
 #include <utility>
 
 #include "common/text/cp437.h"
@@ -46,20 +45,6 @@ void TranscriptWriter::cellsWritten(std::string_view bytes) {
 // LF go in with one append.
 void TranscriptWriter::shownCellsWritten(std::string_view bytes, bool movedDown) {
   char glyphs[Screen::kColumns + 1];
-  if (bytes.size() == 8) {  // a name from a file directory, as one word
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data(), 8);
-    word = cp437_words::blankingNuls(word);
-    std::memcpy(glyphs, &word, 8);
-    glyphs[8] = '\n';
-    if (movedDown) {
-      out_.append(glyphs, 9);  // sizes known here, so the copies are single moves
-    } else {
-      out_.append(glyphs, 8);
-    }
-    added();
-    return;
-  }
   while (bytes.size() > Screen::kColumns) {  // never from the screen, which gives one row
     cellsWritten(bytes.substr(0, Screen::kColumns));
     bytes.remove_prefix(Screen::kColumns);
