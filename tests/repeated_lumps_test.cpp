@@ -355,60 +355,33 @@ TEST(ShiftedRanges, TallyAsEachEntryCountedAfresh) {
   }
 }
 
-// Counts the reads of the files it opens.
-class CountingReads final : public common::FileSystem {
+// Counts the reads from the files it opens, and fails each one while `failing` is set.
+class WatchedReads final : public common::FileSystem {
  public:
-  explicit CountingReads(common::FileSystem& inner) : inner_(inner) {}
+  explicit WatchedReads(common::FileSystem& inner) : inner_(inner) {}
   std::unique_ptr<common::OpenFile> open(std::string_view name, common::Access access,
                                          common::Fault& fault) override {
     auto file = inner_.open(name, access, fault);
     if (!file) return nullptr;
-    return std::make_unique<Counted>(std::move(file), reads);
+    return std::make_unique<Watched>(std::move(file), *this);
   }
   int reads = 0;
-
- private:
-  class Counted final : public testsupport::ForwardingFile {
-   public:
-    Counted(std::unique_ptr<common::OpenFile> inner, int& reads)
-        : ForwardingFile(std::move(inner)), reads_(reads) {}
-    std::optional<common::Fault> readAt(std::uint64_t offset, std::span<std::uint8_t> out,
-                                        std::size_t& got) override {
-      ++reads_;
-      return ForwardingFile::readAt(offset, out, got);
-    }
-
-   private:
-    int& reads_;
-  };
-  common::FileSystem& inner_;
-};
-
-// Fails every read from the files it opens while `failing` is set.
-class FailingReads final : public common::FileSystem {
- public:
-  explicit FailingReads(common::FileSystem& inner) : inner_(inner) {}
-  std::unique_ptr<common::OpenFile> open(std::string_view name, common::Access access,
-                                         common::Fault& fault) override {
-    auto file = inner_.open(name, access, fault);
-    if (!file) return nullptr;
-    return std::make_unique<Failing>(std::move(file), failing);
-  }
   bool failing = false;
 
  private:
-  class Failing final : public testsupport::ForwardingFile {
+  class Watched final : public testsupport::ForwardingFile {
    public:
-    Failing(std::unique_ptr<common::OpenFile> inner, bool& failing)
-        : ForwardingFile(std::move(inner)), failing_(failing) {}
+    Watched(std::unique_ptr<common::OpenFile> inner, WatchedReads& watch)
+        : ForwardingFile(std::move(inner)), watch_(watch) {}
     std::optional<common::Fault> readAt(std::uint64_t offset, std::span<std::uint8_t> out,
                                         std::size_t& got) override {
-      if (failing_) return common::Fault::PathFileAccess;
+      ++watch_.reads;
+      if (watch_.failing) return common::Fault::PathFileAccess;
       return ForwardingFile::readAt(offset, out, got);
     }
 
    private:
-    bool& failing_;
+    WatchedReads& watch_;
   };
   common::FileSystem& inner_;
 };
@@ -421,7 +394,7 @@ TEST(TallyMemo, ACountCutShortByAFailedReadIsKeptForNoLump) {
   for (int variant = 0; variant < lumps; ++variant) builder.lump("THINGS", thingsLump(variant));
   common::MemoryFileSystem memory;
   memory.addFile("TEST.WAD", builder.bytes());
-  FailingReads failing(memory);
+  WatchedReads failing(memory);
   common::Files files(failing);
   files.openFile("TEST.WAD", 1, common::Access::ReadOnly);
   const auto entryOf = [&](int variant) {
@@ -465,7 +438,7 @@ TEST(ShiftedRanges, LumpsApartAreReadInOnePass) {
   for (std::size_t at = 0; at + 10 <= file.size(); at += 10) file[at + 6] = 66;  // GAR
   common::MemoryFileSystem memory;
   memory.addFile("BIG.WAD", file);
-  CountingReads counting(memory);
+  WatchedReads counting(memory);
   common::Files files(counting);
   files.openFile("BIG.WAD", 1, common::Access::ReadOnly);
   core::TallyMemo memo;
